@@ -1,0 +1,89 @@
+#include "backend/Deployment.h"
+
+#include <QSettings>
+
+namespace {
+
+QVariant value(const char* key, const QVariant& fallback)
+{
+    QSettings settings;
+    return settings.value(QStringLiteral("deployment/") + QLatin1String(key), fallback);
+}
+
+bool flag(const char* key)
+{
+    const QVariant v = value(key, true);
+    // QSettings hands back "false"/"0" written by hand in the INI file as strings.
+    if (v.type() == QVariant::String) {
+        const QString s = v.toString().trimmed().toLower();
+        return !(s == QLatin1String("false") || s == QLatin1String("0") || s == QLatin1String("off"));
+    }
+    return v.toBool();
+}
+
+} // namespace
+
+namespace Deployment {
+
+QString dataServer()
+{
+    return value("dataServer", QStringLiteral("http://127.0.0.1:8080")).toString();
+}
+
+QString searchBase()
+{
+    return value("searchBase", QStringLiteral("https://www.google.com")).toString();
+}
+
+QString statsHost()
+{
+    return value("statsHost", QString()).toString();
+}
+
+QStringList dhtRouters()
+{
+    const QVariant v = value("dhtRouters",
+                             QStringList{QStringLiteral("dht.libtorrent.org:25401"),
+                                         QStringLiteral("router.bittorrent.com:6881"),
+                                         QStringLiteral("router.utorrent.com:6881"),
+                                         QStringLiteral("dht.transmissionbt.com:6881"),
+                                         QStringLiteral("dht.aelitis.com:6881")});
+    QStringList routers;
+    const QStringList raw = v.type() == QVariant::String ? v.toString().split(QLatin1Char(','))
+                                                          : v.toStringList();
+    for (const QString& r : raw) {
+        if (!r.trimmed().isEmpty())
+            routers << r.trimmed();
+    }
+    return routers;
+}
+
+QString broadcastAddress()
+{
+    return value("broadcastAddress", QStringLiteral("255.255.255.255")).toString();
+}
+
+QString skipHost()
+{
+    return value("skipHost", QStringLiteral("thepiratebay.org")).toString();
+}
+
+bool upnp() { return flag("upnp"); }
+bool natpmp() { return flag("natpmp"); }
+bool lsd() { return flag("lsd"); }
+
+quint8 catalogueMask()
+{
+    bool ok = false;
+    const int mask = value("catalogueMask", int(kDefaultCatalogueMask)).toString().toInt(&ok, 0);
+    return ok && mask >= 0 && mask <= 255 ? quint8(mask) : kDefaultCatalogueMask;
+}
+
+int httpTimeoutMs()
+{
+    bool ok = false;
+    const int ms = value("httpTimeoutMs", 30000).toInt(&ok);
+    return ok && ms > 0 ? ms : 30000;
+}
+
+} // namespace Deployment

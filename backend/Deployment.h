@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every outside address and network feature switch the program uses, read from the
+// settings store (group "deployment") with the defaults of a normal installation. Tests and
+// the local demo write loopback addresses here; nothing else in the program names a host.
+namespace Deployment {
+
+// Base of the data server ("/c" and the other fixed paths are appended), scheme included.
+QString dataServer();
+// Base of the web search engine ("/search?q=" is appended), scheme included.
+QString searchBase();
+// Host of the statistics datagrams; empty means none are sent.
+QString statsHost();
+// DHT bootstrap routers as "host:port", in the order they are added.
+QStringList dhtRouters();
+// Destination of the remote-control datagrams.
+QString broadcastAddress();
+// Host of the torrent index site whose result pages are never scraped.
+QString skipHost();
+
+bool upnp();
+bool natpmp();
+bool lsd();
+
+// One-byte mask of the catalogue file, shared with the catalogue publisher.
+quint8 catalogueMask();
+constexpr quint8 kDefaultCatalogueMask = 0x5a;
+
+// Inactivity bound of one HTTP request, in milliseconds.
+int httpTimeoutMs();
+
+} // namespace Deployment

@@ -1,0 +1,144 @@
+#include "storage/FileUtil.h"
+
+#include "backend/BackEnd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+QJsonObject loadJson(QString path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void saveJson(QJsonObject object, QString path)
+{
+    // Written beside the target and renamed over it, so a crash or a full disk leaves the old
+    // record rather than a truncated one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    // A short write (disk full) is not an error to QSaveFile: check the count.
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+int listFiles(QString dir, QList<QFileInfo>& files)
+{
+    dir = QDir::cleanPath(dir);
+    const QStringList names =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Unsorted);
+    int count = 0;
+    for (const QString& name : names) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        const QFileInfo info(dir + QLatin1Char('/') + name);
+        if (info.isDir()) {
+            listFiles(info.absoluteFilePath(), files);
+        } else if (info.isFile()) {
+            files.append(info);
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool removeDir(QString const& path)
+{
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+    QList<QFileInfo> files;
+    listFiles(path, files);
+    for (const QFileInfo& f : files) {
+        if (!QFile::remove(f.absoluteFilePath()))
+            return false;
+    }
+    return dir.removeRecursively();
+}
+
+namespace {
+
+bool isHash(const QString& s)
+{
+    if (s.size() != 40)
+        return false;
+    for (const QChar c : s) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+              || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+              || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString findHashFromPath(QString path, const QString& boundary)
+{
+    const QString stop = QDir::cleanPath(boundary);
+    QString current = QDir::cleanPath(path);
+    for (;;) {
+        const QFileInfo info(current);
+        if (isHash(info.fileName()))
+            return info.fileName();
+        const QString parent = info.path();
+        if (parent == current || parent.isEmpty() || !QFileInfo::exists(parent)
+            || (!stop.isEmpty() && QDir::cleanPath(parent) == stop))
+            return QString();
+        current = parent;
+    }
+}
+
+QString findHashFromPath(QString path)
+{
+    return findHashFromPath(path, B() ? B()->m_pathCache : QString());
+}
+
+QString hashToHex(const QByteArray& digest)
+{
+    return QString::fromLatin1(digest.toHex());
+}
+
+QString extract(QString text, int& pos, QString start, QString from, QString to)
+{
+    const int s = text.indexOf(start, pos);
+    if (s < 0) {
+        pos = -1;
+        return QString();
+    }
+    const int f = text.indexOf(from, s + start.size());
+    if (f < 0) {
+        pos = -1;
+        return QString();
+    }
+    const int begin = f + from.size();
+    const int t = text.indexOf(to, begin);
+    if (t < 0) {
+        pos = -1;
+        return QString();
+    }
+    pos = t + to.size();
+    return text.mid(begin, t - begin);
+}
+
+QString remove(QString text, QString chars)
+{
+    for (const QChar c : chars)
+        text.remove(c);
+    return text;
+}
+
+BackEnd* B()
+{
+    return BackEnd::m_inst;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class BackEnd;
+
+// Small file and text helpers shared by the back end's services. None of them reports an
+// error: failures show as empty results.
+
+QJsonObject loadJson(QString path);
+void saveJson(QJsonObject object, QString path);
+
+// Appends the files of the tree below dir (depth first, in directory order, hidden entries
+// skipped) to files; returns how many lie directly in dir.
+int listFiles(QString dir, QList<QFileInfo>& files);
+bool removeDir(QString const& path);
+
+// The 40-hex-digit directory that path lies in, searching upwards until the cache directory.
+QString findHashFromPath(QString path);
+// Variant with the boundary given, for callers (and tests) that have no back end at hand.
+QString findHashFromPath(QString path, const QString& boundary);
+
+// Lower-case hexadecimal text of a 20-byte digest.
+QString hashToHex(const QByteArray& digest);
+
+QString extract(QString text, int& pos, QString start, QString from, QString to);
+QString remove(QString text, QString chars);
+
+// The single back-end object.
+BackEnd* B();

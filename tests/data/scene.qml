@@ -1,0 +1,48 @@
+import QtQuick 2.15
+
+// A stand-in root for the back end: the main window's signals and properties, and objects
+// that log every call the back end makes on them.
+Item {
+    id: root
+    objectName: "_MAIN_"
+    signal command(string line)
+    signal removeWait()
+    property string m_version: ""
+    property string m_pathData: ""
+    property string m_cacheLocation: ""
+    property var m_log: []
+
+    function record(text) { var l = m_log; l.push(text); m_log = l }
+
+    Item {
+        objectName: "_BUSY_"
+        function start(mode) { root.record("start:" + mode) }
+        function stop() { root.record("stop") }
+        function clearList() { root.record("clearList") }
+        function setTextA(t) {
+            root.record("setTextA:" + t + ":" + typeof t)
+            if (t === "emit")
+                root.command("busy|setTextB|fromHandler")
+        }
+        function setTextB(t) { root.record("setTextB:" + t) }
+        function setActionOk(t) { root.record("setActionOk:" + t) }
+        function setActionCancel(t) { root.record("setActionCancel:" + t) }
+        // no setImage: a call to it must pass quietly
+    }
+
+    Item {
+        Item {
+            objectName: "_TWICE_"
+            property string which: "deep first"
+        }
+    }
+    Item {
+        objectName: "_TWICE_"
+        property string which: "later"
+    }
+
+    Item {
+        objectName: "_HELP_"
+        visible: false
+    }
+}

@@ -1,0 +1,109 @@
+#include "HttpServer.h"
+
+#include <QTcpSocket>
+
+HttpServer::HttpServer(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::accept);
+}
+
+bool HttpServer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+quint16 HttpServer::port() const
+{
+    return m_server.serverPort();
+}
+
+QString HttpServer::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+void HttpServer::route(const QString& path, const Response& response)
+{
+    m_routes.insert(path, response);
+}
+
+void HttpServer::route(const QString& path, const QByteArray& body, int status)
+{
+    Response r;
+    r.status = status;
+    r.body = body;
+    m_routes.insert(path, r);
+}
+
+void HttpServer::redirect(const QString& path, const QString& location, int status)
+{
+    Response r;
+    r.status = status;
+    r.headers.append(qMakePair(QByteArray("Location"), location.toUtf8()));
+    m_routes.insert(path, r);
+}
+
+void HttpServer::accept()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+static QByteArray reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+void HttpServer::serve(QTcpSocket* socket)
+{
+    QByteArray& buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const int end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    const QString target = QString::fromUtf8(requestLine.value(1));
+    QByteArray agent;
+    for (const QByteArray& line : lines) {
+        if (line.toLower().startsWith("user-agent:"))
+            agent = line.mid(11).trimmed();
+    }
+    buffer.clear();
+    requests << target;
+    userAgents << agent;
+
+    Response response;
+    if (m_routes.contains(target))
+        response = m_routes.value(target);
+    else if (handler)
+        response = handler(target);
+    else
+        response.status = 404;
+    if (response.hang)
+        return;
+
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                     + reason(response.status) + "\r\n";
+    for (const auto& h : response.headers)
+        out += h.first + ": " + h.second + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += response.body;
+    socket->write(out);
+    socket->disconnectFromHost();
+}

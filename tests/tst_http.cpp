@@ -1,0 +1,196 @@
+#include "TestMain.h"
+
+#include "HttpServer.h"
+#include "net/Http.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+// An Http user as the program's services are: it passes itself and one of its slots.
+class Client : public Http
+{
+    Q_OBJECT
+public:
+    int calls = 0;
+    QString data;
+public slots:
+    void done()
+    {
+        ++calls;
+        data = m_data;
+    }
+};
+
+class TestHttp : public QObject
+{
+    Q_OBJECT
+
+    HttpServer* server = nullptr;
+    QTemporaryDir dir;
+
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init()
+    {
+        server = new HttpServer(this);
+        QVERIFY(server->listen());
+        QSettings().remove("deployment/httpTimeoutMs");
+    }
+    void cleanup()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void inMemory()
+    {
+        server->route("/c", QByteArray("P|abc\nM|안녕"));
+        Client c;
+        c.get(server->base() + "/c", QString(), &c, SLOT(done()));
+        QVERIFY(c.isBusy());
+        QTRY_COMPARE(c.calls, 1);
+        QCOMPARE(c.data, QString("P|abc\nM|안녕"));
+        QVERIFY(!c.isBusy());
+        QCOMPARE(server->userAgents.value(0), QByteArray("Mozilla/5.0"));
+    }
+
+    void zeroByteCutsText()
+    {
+        server->route("/z", QByteArray("abc\0def", 7));
+        Client c;
+        c.get(server->base() + "/z", QString(), &c, SLOT(done()));
+        QTRY_COMPARE(c.calls, 1);
+        QCOMPARE(c.data, QString("abc"));
+    }
+
+    void redirectChainIntoFile()
+    {
+        server->redirect("/a", server->base() + "/b");
+        server->redirect("/b", "/c"); // relative Location, resolved against the request
+        server->route("/c", QByteArray("banner bytes"));
+        const QString path = dir.filePath("banner");
+        Client c;
+        c.get(server->base() + "/a", path, &c, SLOT(done()));
+        QTRY_COMPARE(c.calls, 1);
+        QTest::qWait(50);
+        QCOMPARE(c.calls, 1);
+        QCOMPARE(read(path), QByteArray("banner bytes"));
+        QCOMPARE(server->requests, (QStringList{"/a", "/b", "/c"}));
+    }
+
+    void found302IsFinal()
+    {
+        HttpServer::Response r;
+        r.status = 302;
+        r.body = "moved";
+        r.headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
+        server->route("/r", r);
+        Client c;
+        c.get(server->base() + "/r", QString(), &c, SLOT(done()));
+        QTRY_COMPARE(c.calls, 1);
+        QCOMPARE(c.data, QString("moved"));
+        QCOMPARE(server->requests, QStringList{"/r"});
+    }
+
+    void secondGetWhileBusyIsDropped()
+    {
+        HttpServer::Response slow;
+        slow.hang = true;
+        server->route("/slow", slow);
+        server->route("/fast", QByteArray("fast"));
+        Client c;
+        c.get(server->base() + "/slow", QString(), &c, SLOT(done()));
+        c.get(server->base() + "/fast", QString(), &c, SLOT(done()));
+        QTest::qWait(300);
+        QCOMPARE(c.calls, 0);
+        QCOMPARE(server->requests, QStringList{"/slow"});
+
+        // stop() abandons it silently, and the object takes the next request.
+        c.stop();
+        QVERIFY(!c.isBusy());
+        QTest::qWait(100);
+        QCOMPARE(c.calls, 0);
+        c.get(server->base() + "/fast", QString(), &c, SLOT(done()));
+        QTRY_COMPARE(c.calls, 1);
+        QCOMPARE(c.data, QString("fast"));
+    }
+
+    void stopOnIdleThenGet()
+    {
+        server->route("/x", QByteArray("x"));
+        Client c;
+        c.stop();
+        c.get(server->base() + "/x", QString(), &c, SLOT(done()));
+        QTRY_COMPARE(c.calls, 1);
+    }
+
+    void timeoutCompletesAsFailure()
+    {
+        QSettings().setValue("deployment/httpTimeoutMs", 300);
+        HttpServer::Response r;
+        r.hang = true;
+        server->route("/hang", r);
+        const QString path = dir.filePath("never");
+        Client c;
+        c.get(server->base() + "/hang", path, &c, SLOT(done()));
+        QTRY_COMPARE_WITH_TIMEOUT(c.calls, 1, 5000);
+        QVERIFY(c.data.isEmpty());
+        QVERIFY(!c.isBusy());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void redirectLoopIsBounded()
+    {
+        server->redirect("/loop", "/loop");
+        const QString path = dir.filePath("loop");
+        Client c;
+        c.get(server->base() + "/loop", path, &c, SLOT(done()));
+        QTRY_COMPARE(c.calls, 1);
+        QVERIFY(!c.isBusy());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(server->requests.size(), Http::kMaxRedirects + 1);
+        QTest::qWait(100);
+        QCOMPARE(c.calls, 1);
+    }
+
+    void failedFileRequestsLeaveNoFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("404") << "/missing";
+        QTest::newRow("500") << "/error";
+        QTest::newRow("empty body") << "/empty";
+        QTest::newRow("connection refused") << "refused";
+    }
+
+    void failedFileRequestsLeaveNoFile()
+    {
+        QFETCH(QString, path);
+        server->route("/error", QByteArray("oops"), 500);
+        server->route("/empty", QByteArray());
+        const QString target = dir.filePath("out");
+        QFile stale(target);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("stale");
+        stale.close();
+
+        QString url = server->base() + path;
+        if (path == "refused") {
+            QTcpServer probe; // a port that was free a moment ago and has no listener now
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            url = QString("http://127.0.0.1:%1/").arg(probe.serverPort());
+            probe.close();
+        }
+        Client c;
+        c.get(url, target, &c, SLOT(done()));
+        QTRY_COMPARE(c.calls, 1);
+        QVERIFY(!QFile::exists(target));
+    }
+};
+
+ZEBO_TEST_MAIN(TestHttp)
+#include "tst_http.moc"

@@ -1,0 +1,257 @@
+#include "TestMain.h"
+
+#include "storage/FileUtil.h"
+#include "storage/ListFile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+class TestStorage : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void listFileLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QStringList>>("records");
+        using R = QList<QStringList>;
+        QTest::newRow("plain") << QByteArray("a\tb\nc\n") << R{{"a", "b"}, {"c"}};
+        QTest::newRow("no final line feed") << QByteArray("a\tb\nc") << R{{"a", "b"}};
+        QTest::newRow("empty middle line") << QByteArray("a\n\nb\n") << R{{"a"}, {""}, {"b"}};
+        QTest::newRow("empty fields") << QByteArray("\t\tx\n") << R{{"", "", "x"}};
+        QTest::newRow("CR LF keeps CR") << QByteArray("a\tb\r\nc\r\n") << R{{"a", "b\r"}, {"c\r"}};
+        QTest::newRow("zero byte") << QByteArray("a\nb\n\0c\nd\n", 9) << R{{"a"}, {"b"}};
+        QTest::newRow("utf-8") << QByteArray("런닝맨\t410\n") << R{{"런닝맨", "410"}};
+        QTest::newRow("empty file") << QByteArray() << R{};
+    }
+
+    void listFileLoad()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QStringList>, records);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list");
+        write(path, bytes);
+        ListFile list;
+        list.init(path, 10);
+        list.load();
+        QCOMPARE(list.m_entries, records);
+    }
+
+    void listFileMissingIsCreatedEmpty()
+    {
+        QTemporaryDir dir;
+        ListFile list;
+        list.init(dir.filePath("play.log"), 10);
+        list.load();
+        QVERIFY(list.m_entries.isEmpty());
+        QVERIFY(QFile::exists(dir.filePath("play.log")));
+    }
+
+    void listFileCapacityAndOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list");
+        ListFile list;
+        list.init(path, 1000);
+        for (int i = 0; i < 1005; ++i)
+            list.m_entries.append({QString::number(i)});
+        QVERIFY(list.save());
+        QCOMPARE(list.m_entries.size(), 1000);
+        QCOMPARE(list.m_entries.first(), QStringList{"5"});
+
+        ListFile again;
+        again.init(path, 1000);
+        again.load();
+        QCOMPARE(again.m_entries, list.m_entries);
+    }
+
+    void listFileAddAtFront()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list");
+        write(path, "old\n");
+        ListFile list;
+        list.init(path, 10);
+        list.load();
+        list.add({"new", "x"}, true);
+        QCOMPARE(list.m_entries.first(), (QStringList{"new", "x"}));
+        // The file only ever gets appended to; memory order reaches it at the next save.
+        QCOMPARE(read(path), QByteArray("old\nnew\tx\n"));
+        list.save();
+        QCOMPARE(read(path), QByteArray("new\tx\nold\n"));
+        QCOMPARE(list.toString(), QString("new\tx\nold\n"));
+    }
+
+    void listFileFind_data()
+    {
+        QTest::addColumn<int>("colA");
+        QTest::addColumn<QString>("valueA");
+        QTest::addColumn<int>("colB");
+        QTest::addColumn<QString>("valueB");
+        QTest::addColumn<int>("index");
+        QTest::newRow("field 0 alone") << 0 << "h" << -1 << "" << 0;
+        QTest::newRow("two fields skip short record") << 0 << "h" << 1 << "y" << 2;
+        QTest::newRow("case-sensitive") << 0 << "H" << -1 << "" << -1;
+        QTest::newRow("column beyond all") << 5 << "h" << -1 << "" << -1;
+    }
+
+    void listFileFind()
+    {
+        QFETCH(int, colA);
+        QFETCH(QString, valueA);
+        QFETCH(int, colB);
+        QFETCH(QString, valueB);
+        QFETCH(int, index);
+        ListFile list;
+        list.m_entries = {{"h"}, {}, {"h", "y"}};
+        QCOMPARE(list.find(colA, valueA, colB, valueB), index);
+    }
+
+    void listFileClear()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list");
+        write(path, "a\nb\n");
+        ListFile list;
+        list.init(path, 10);
+        list.load();
+        list.clear();
+        QVERIFY(list.m_entries.isEmpty());
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
+
+    // A save that cannot be completed (here: the file-size limit hit half-way, as on a full
+    // disk) must leave the previous log in place, byte for byte.
+    void listFileFailedSaveKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("play.log");
+        const QByteArray old("keep\tme\n");
+        write(path, old);
+        ListFile list;
+        list.init(path, 100000);
+        list.load();
+        for (int i = 0; i < 2000; ++i)
+            list.m_entries.append({QString(40, QLatin1Char('a')), QString::number(i)});
+
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool ok = list.save();
+        const QString json = dir.filePath("record.json");
+        write(json, "{}\n");
+        saveJson(QJsonObject{{"big", QString(20000, QLatin1Char('x'))}}, json);
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QVERIFY(!ok);
+        QCOMPARE(read(path), old);
+        QCOMPARE(read(json), QByteArray("{}\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"play.log", "record.json"}));
+    }
+
+    void jsonRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.json");
+        QJsonObject o{{"id", "runningman"}, {"title", "런닝맨 \"1\"\\"}, {"n", 3}};
+        saveJson(o, path);
+        QCOMPARE(loadJson(path), o);
+        QVERIFY(read(path).endsWith("}\n"));
+        QVERIFY(read(path).contains("\n    \"id\": \"runningman\""));
+
+        write(path, "[1,2]");
+        QVERIFY(loadJson(path).isEmpty());
+        write(path, "{broken");
+        QVERIFY(loadJson(path).isEmpty());
+        QVERIFY(loadJson(dir.filePath("missing")).isEmpty());
+    }
+
+    void listAndRemoveTree()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath("tree");
+        QDir().mkpath(root + "/sub/deeper");
+        write(root + "/a", "1");
+        write(root + "/.hidden", "1");
+        write(root + "/sub/b", "1");
+        write(root + "/sub/deeper/c", "1");
+        write(root + "/sub/.h2", "1");
+
+        QList<QFileInfo> files;
+        QCOMPARE(listFiles(root + "/./", files), 1);
+        QStringList names;
+        for (const QFileInfo& f : files)
+            names << f.fileName();
+        names.sort();
+        QCOMPARE(names, (QStringList{"a", "b", "c"}));
+
+        QVERIFY(removeDir(root));
+        QVERIFY(!QFileInfo::exists(root));
+        QVERIFY(removeDir(root)); // already gone
+    }
+
+    void findHash()
+    {
+        QTemporaryDir dir;
+        const QString cache = dir.filePath("movies/ZEBO");
+        const QString upper = QString("0123456789ABCDEF0123456789ABCDEF01234567");
+        QDir().mkpath(cache + "/" + upper + "/season/x");
+        QCOMPARE(findHashFromPath(cache + "/" + upper + "/season/x/file.mp4", cache), upper);
+        QCOMPARE(findHashFromPath(cache + "/" + upper, cache), upper);
+        QDir().mkpath(cache + "/plain/dir");
+        QCOMPARE(findHashFromPath(cache + "/plain/dir/file.mp4", cache), QString());
+        // Outside the cache the climb ends at the root.
+        QCOMPARE(findHashFromPath(dir.filePath("elsewhere/f"), cache), QString());
+        QCOMPARE(findHashFromPath(cache + "/" + upper.left(39) + "/f", cache), QString());
+    }
+
+    void extractScans()
+    {
+        const QString page = "<a href=\"x\">one</a> <a href=\"y\">two</a>";
+        int pos = 0;
+        QCOMPARE(extract(page, pos, "<a", "\">", "</a>"), QString("one"));
+        QCOMPARE(pos, page.indexOf("</a>") + 4);
+        QCOMPARE(extract(page, pos, "<a", "\">", "</a>"), QString("two"));
+        const QString none = extract(page, pos, "<a", "\">", "</a>");
+        QVERIFY(none.isNull());
+        QCOMPARE(pos, -1);
+
+        pos = 0;
+        QVERIFY(extract("<a but no marker", pos, "<a", "\">", "</a>").isNull());
+        QCOMPARE(pos, -1);
+        pos = 0;
+        QCOMPARE(extract("[]", pos, "[", "[", "]"), QString(""));
+    }
+
+    void removeChars()
+    {
+        QCOMPARE(remove("a b  c\td", " "), QString("abc\td"));
+        QCOMPARE(remove("R.U-N", ".-"), QString("RUN"));
+        QCOMPARE(hashToHex(QByteArray::fromHex("00ff10")), QString("00ff10"));
+    }
+};
+
+ZEBO_TEST_MAIN(TestStorage)
+#include "tst_storage.moc"
