@@ -1,5 +1,6 @@
 #include "backend/BackEnd.h"
 
+#include "backend/Deployment.h"
 #include "storage/FileUtil.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QSettings>
 #include <QStandardPaths>
@@ -61,6 +63,8 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
 
     m_playLog.init(m_pathHistory + QStringLiteral("/play.log"), 1000);
     m_playLog.load();
+
+    m_torrent.initialize();
 
     for (const char* line : {"keepalive|on", "busy|setTextA|_Initializing_", "busy|setTextB|",
                              "busy|setImage|settings.svg", "busy|start|wait", "get|command|init"})
@@ -138,7 +142,7 @@ bool BackEnd::execute(const QString& line)
     const QString& verb = f.at(0);
 
     if (verb != QLatin1String("download") && !(n > 2 && f.at(1) == QLatin1String("setTextB")))
-        qDebug() << "COMMAND :" << line.left(80);
+        qDebug().noquote() << "COMMAND :" << line.left(80);
 
     if (verb == QLatin1String("busy")) {
         static const QStringList oneArg{QStringLiteral("start"), QStringLiteral("setTextA"),
@@ -181,6 +185,24 @@ bool BackEnd::execute(const QString& line)
         return false;
     }
 
+    if (verb == QLatin1String("search") && n == 2 && f.at(1) == QLatin1String("cancel")) {
+        m_search.stop();
+        m_search.m_status = QStringLiteral("finished");
+        if (!m_torrent.pendingHash.isEmpty()) {
+            m_torrent.removeByHash(m_torrent.pendingHash, false);
+            m_torrent.pendingHash.clear();
+        }
+        return false;
+    }
+
+    if (verb == QLatin1String("torrent")) {
+        if (n == 3 && f.at(1) == QLatin1String("add"))
+            m_torrent.addByHash(f.at(2), m_pathCache + QLatin1Char('/') + f.at(2));
+        else if (n == 4 && f.at(1) == QLatin1String("remove"))
+            m_torrent.removeByHash(f.at(2), f.at(3) == QLatin1String("1"));
+        return false;
+    }
+
     if (verb == QLatin1String("help")) {
         setProperty(QStringLiteral("_HELP_"), QStringLiteral("visible"), true);
         return false;
@@ -202,6 +224,33 @@ void BackEnd::setCacheLocation(const QString& folder)
     QSettings().setValue(QStringLiteral("cacheLocation"), folder);
     setProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_cacheLocation"), folder);
     command(QStringLiteral("update|cache"));
+}
+
+// ---- catalogue and upgrade -------------------------------------------------------------------
+
+void BackEnd::gotProgram()
+{
+    const QString target = m_pathProgram + QStringLiteral("/p.data");
+    QFile::remove(target);
+    QFile::copy(m_pathDownload + QStringLiteral("/p.data"), target);
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly)) {
+        next();
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    const char mask = char(Deployment::catalogueMask());
+    for (char& c : bytes)
+        c ^= mask;
+    m_programs = QJsonDocument::fromJson(qUncompress(bytes)).array();
+    next();
+    qDebug() << "_got program_";
+}
+
+void BackEnd::gotUpgrade()
+{
+    callMethod(QStringLiteral("_UPGRADE_"), QStringLiteral("set"), m_upgradeVersion);
+    qDebug() << "_got upgrade_";
 }
 
 // ---- interface bridge ------------------------------------------------------------------------

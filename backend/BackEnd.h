@@ -1,7 +1,9 @@
 #pragma once
 
 #include "net/Http.h"
+#include "search/Search.h"
 #include "storage/ListFile.h"
+#include "stream/Torrent.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -48,6 +50,8 @@ public:
     QString m_pathResume;
     QString m_pathHistory;
     QString m_pathDownload;
+    Torrent m_torrent;
+    Search m_search;
     ListFile m_playLog;
     int m_cacheSize = 0; // cache size limit in GB
     QString m_commandKind;
@@ -57,6 +61,8 @@ public:
 public slots:
     void command(QString line);
     void next();
+    void gotProgram();
+    void gotUpgrade();
     void removeWait();
 
 private:

@@ -68,6 +68,11 @@ QString skipHost()
     return value("skipHost", QStringLiteral("thepiratebay.org")).toString();
 }
 
+QString listenInterfaces()
+{
+    return value("listenInterfaces", QStringLiteral("0.0.0.0:7078")).toString();
+}
+
 bool upnp() { return flag("upnp"); }
 bool natpmp() { return flag("natpmp"); }
 bool lsd() { return flag("lsd"); }

@@ -21,6 +21,9 @@ QString broadcastAddress();
 // Host of the torrent index site whose result pages are never scraped.
 QString skipHost();
 
+// Where the BitTorrent session listens, "address:port".
+QString listenInterfaces();
+
 bool upnp();
 bool natpmp();
 bool lsd();

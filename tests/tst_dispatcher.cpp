@@ -37,7 +37,7 @@ private slots:
     {
         delete backEnd;
         delete engine;
-        QSettings().clear();
+        TestProfile::resetSettings();
     }
 
     void startupLinesReachTheOverlay()

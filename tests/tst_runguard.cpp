@@ -61,14 +61,22 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_QUICK_BACKEND", "software"); // offscreen has no OpenGL
         const QString program = QStringLiteral(ZEBO_BINARY_DIR "/zebo");
+        {
+            // The program reads its deployment from its own profile: loopback only.
+            QSettings profile(home.path() + "/config/NORL/ZEBO.conf", QSettings::IniFormat);
+            const QSettings mine;
+            for (const QString& key : mine.allKeys())
+                if (key.startsWith("deployment/"))
+                    profile.setValue(key, mine.value(key));
+        }
 
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(program, QStringList());
         QVERIFY(first.waitForStarted());
         const QString settings = home.path() + "/config/NORL/ZEBO.conf";
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settings), 10000);
         QSettings stored(settings, QSettings::IniFormat);
+        QTRY_VERIFY_WITH_TIMEOUT((stored.sync(), stored.contains("version")), 10000);
         QCOMPARE(stored.value("version").toString(), QString("0.94"));
         for (const char* sub : {"program/banner", "search/google", "history", "resume", "download"})
             QVERIFY2(QFileInfo(home.path() + "/data/NORL/ZEBO/" + sub).isDir(), sub);

@@ -27,7 +27,7 @@ private slots:
 
     void cleanup()
     {
-        QSettings().clear();
+        TestProfile::resetSettings();
         removeDir(dataDir());
     }
 

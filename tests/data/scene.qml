@@ -42,6 +42,16 @@ Item {
     }
 
     Item {
+        objectName: "_MAIN_TAB_"
+        property int m_currentIndex: 3
+    }
+
+    Item {
+        objectName: "_UPGRADE_"
+        function set(v) { root.record("upgrade:" + v) }
+    }
+
+    Item {
         objectName: "_HELP_"
         visible: false
     }

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestProfile.h"
+
 #include <cstdlib>
 
 // Every test runs against a profile of its own in a temporary directory: the settings store,
@@ -31,6 +33,7 @@
         QCoreApplication::setOrganizationName(QStringLiteral("NORL"));                           \
         QCoreApplication::setApplicationName(QStringLiteral("ZEBO"));                            \
         QGuiApplication app(argc, argv);                                                         \
+        TestProfile::resetSettings();                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                               \
         TestObject tc;                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                    \

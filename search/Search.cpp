@@ -1,0 +1,6 @@
+#include "search/Search.h"
+
+Search::Search(QObject* parent)
+    : Http(parent)
+{
+}

@@ -1,0 +1,437 @@
+#include "stream/Torrent.h"
+
+#include "backend/BackEnd.h"
+#include "backend/Deployment.h"
+#include "search/Search.h"
+#include "storage/FileUtil.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+
+#include <libtorrent/alert_types.hpp>
+#include <libtorrent/bdecode.hpp>
+#include <libtorrent/magnet_uri.hpp>
+#include <libtorrent/read_resume_data.hpp>
+#include <libtorrent/session.hpp>
+#include <libtorrent/session_params.hpp>
+#include <libtorrent/torrent_info.hpp>
+#include <libtorrent/write_resume_data.hpp>
+
+namespace {
+
+// Resume data carries the info dictionary, and is skipped when nothing changed since the last.
+constexpr lt::resume_data_flags_t kResumeFlags =
+    lt::torrent_handle::save_info_dict | lt::torrent_handle::only_if_modified;
+
+QString toHex(const lt::sha1_hash& hash)
+{
+    return hashToHex(QByteArray(hash.data(), int(hash.size())));
+}
+
+QString hashOf(const lt::torrent_handle& handle)
+{
+    // Torrents are added by their v1 info-hash, so that is the name they are known by even
+    // when their metadata turns out to be hybrid.
+    return handle.is_valid() ? toHex(handle.info_hashes().v1) : QString();
+}
+
+QString searchStatus()
+{
+    return B() ? B()->m_search.m_status : QString();
+}
+
+void command(const QString& line)
+{
+    if (B())
+        B()->command(line);
+}
+
+} // namespace
+
+Torrent::Torrent()
+{
+    dhtCheckTimer.setSingleShot(true);
+    connect(&dhtCheckTimer, &QTimer::timeout, this, &Torrent::checkDhtOutgoing);
+}
+
+Torrent::~Torrent()
+{
+    if (!session)
+        return;
+    // The library may call the hook while it shuts down; nothing may reach this object then.
+    session->set_alert_notify([] {});
+    drainResumeData();
+    saveState();
+    session.reset();
+}
+
+QString Torrent::statePath() const
+{
+    return m_resumeDir + QStringLiteral("/session.state");
+}
+
+QString Torrent::resumePath(const QString& hash) const
+{
+    return m_resumeDir + QLatin1Char('/') + hash;
+}
+
+void Torrent::initialize()
+{
+    lt::settings_pack pack;
+    pack.set_str(lt::settings_pack::listen_interfaces, Deployment::listenInterfaces().toStdString());
+    // DHT, status and connect (once "debug") categories; the DHT lookups we count are posted
+    // under the DHT category.
+    pack.set_int(lt::settings_pack::alert_mask,
+                 int(static_cast<std::uint32_t>(lt::alert_category::dht | lt::alert_category::status
+                                                | lt::alert_category::connect)));
+
+    pack.set_int(lt::settings_pack::dht_max_peers_reply, 100);
+    pack.set_int(lt::settings_pack::dht_search_branching, 5);
+    pack.set_int(lt::settings_pack::dht_max_fail_count, 20);
+    pack.set_int(lt::settings_pack::dht_max_torrents, 2000);
+    pack.set_int(lt::settings_pack::dht_max_dht_items, 700);
+    pack.set_int(lt::settings_pack::dht_max_peers, 5000);
+    pack.set_int(lt::settings_pack::dht_max_torrent_search_reply, 20);
+    pack.set_bool(lt::settings_pack::dht_restrict_routing_ips, false);
+    pack.set_bool(lt::settings_pack::dht_restrict_search_ips, false);
+    pack.set_bool(lt::settings_pack::dht_extended_routing_table, true);
+    pack.set_bool(lt::settings_pack::dht_aggressive_lookups, true);
+    pack.set_bool(lt::settings_pack::dht_privacy_lookups, true);
+    pack.set_bool(lt::settings_pack::dht_enforce_node_id, false);
+    pack.set_bool(lt::settings_pack::dht_ignore_dark_internet, true);
+    pack.set_int(lt::settings_pack::dht_block_timeout, 300);
+    pack.set_int(lt::settings_pack::dht_block_ratelimit, 5);
+    pack.set_bool(lt::settings_pack::dht_read_only, false);
+    pack.set_int(lt::settings_pack::dht_item_lifetime, 0);
+
+    pack.set_str(lt::settings_pack::dht_bootstrap_nodes,
+                 Deployment::dhtRouters().join(QLatin1Char(',')).toStdString());
+    pack.set_bool(lt::settings_pack::enable_dht, true);
+    pack.set_bool(lt::settings_pack::enable_lsd, Deployment::lsd());
+    pack.set_bool(lt::settings_pack::enable_natpmp, Deployment::natpmp());
+    pack.set_bool(lt::settings_pack::enable_upnp, Deployment::upnp());
+
+    // The saved DHT state goes in with the session parameters, so the node starts with its old
+    // id and routing table rather than picking them up after the first bootstrap.
+    m_resumeDir = B() ? B()->m_pathResume : QString();
+    lt::session_params params;
+    QFile state(statePath());
+    if (state.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = state.readAll();
+        lt::error_code ec;
+        const lt::bdecode_node node = lt::bdecode({bytes.constData(), bytes.size()}, ec, nullptr,
+                                                  1000, 1000000);
+        if (!ec) {
+            try {
+                params = lt::read_session_params(node, lt::session::save_dht_state);
+            } catch (...) {
+                params = lt::session_params();
+            }
+        }
+    }
+    params.settings = pack;
+    session = std::make_unique<lt::session>(std::move(params), lt::session::add_default_plugins);
+
+    session->set_alert_notify([this] {
+        QMetaObject::invokeMethod(this, "processAlerts", Qt::QueuedConnection);
+    });
+}
+
+void Torrent::loadState()
+{
+    // The state is handed to the session as it is created (see initialize()).
+}
+
+void Torrent::saveState()
+{
+    if (!session)
+        return;
+    const lt::session_params params = session->session_state(lt::session::save_dht_state);
+    const std::vector<char> bytes = lt::write_session_params_buf(params, lt::session::save_dht_state);
+    QSaveFile file(statePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()))
+        file.commit();
+    else
+        file.cancelWriting();
+}
+
+int Torrent::listenPort() const
+{
+    return session ? session->listen_port() : 0;
+}
+
+lt::torrent_handle Torrent::findByHash(QString hash)
+{
+    const QByteArray bytes = QByteArray::fromHex(hash.toLatin1());
+    if (!session || bytes.size() < 20)
+        return lt::torrent_handle();
+    lt::sha1_hash id;
+    std::copy(bytes.constData(), bytes.constData() + 20, id.begin());
+    return session->find_torrent(id);
+}
+
+int Torrent::addByHash(QString hash, QString savePath)
+{
+    lookupCount = 0;
+    if (!session)
+        return 0;
+
+    lt::torrent_handle handle = findByHash(hash);
+    int result = 1;
+    if (!handle.is_valid()) {
+        lt::error_code ec;
+        lt::add_torrent_params magnet =
+            lt::parse_magnet_uri(("magnet:?xt=urn:btih:" + hash).toStdString(), ec);
+        if (ec) {
+            qDebug() << "ERROR:" << QString::fromStdString(ec.message()) << hash;
+            return 0;
+        }
+
+        lt::add_torrent_params params = magnet;
+        QFile resume(resumePath(hash.toLower()));
+        if (resume.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = resume.readAll();
+            lt::error_code rec;
+            lt::add_torrent_params fromResume =
+                lt::read_resume_data({bytes.constData(), bytes.size()}, rec);
+            if (!rec && fromResume.info_hashes == magnet.info_hashes) {
+                params = std::move(fromResume);
+                result = 2;
+            } else {
+                // Unreadable resume data: the torrent starts over from the magnet link, and
+                // its metadata, when it comes, hands it over like any other.
+                qDebug() << "FASTRESUME_REJECTED_ALERT" << hash;
+            }
+        }
+        params.save_path = savePath.toStdString();
+        params.flags = lt::torrent_flags::sequential_download;
+        params.trackers.clear();
+        params.file_priorities.clear();
+        params.piece_priorities.clear();
+
+        handle = session->add_torrent(std::move(params), ec);
+        if (ec && result == 2) {
+            // The library refused the resume data; add from the magnet link alone.
+            lt::add_torrent_params plain = magnet;
+            plain.save_path = savePath.toStdString();
+            plain.flags = lt::torrent_flags::sequential_download;
+            ec.clear();
+            handle = session->add_torrent(std::move(plain), ec);
+            result = 1;
+        }
+        if (ec || !handle.is_valid()) {
+            qDebug() << "ERROR:" << QString::fromStdString(ec.message()) << hash;
+            return 0;
+        }
+    }
+
+    handle.unset_flags(lt::torrent_flags::auto_managed);
+    handle.force_dht_announce();
+    if (handle.flags() & lt::torrent_flags::paused)
+        handle.resume();
+
+    dhtCheckTimer.start(5000);
+    return result;
+}
+
+bool Torrent::isComplete(QString hash)
+{
+    const lt::torrent_handle handle = findByHash(hash);
+    if (!handle.is_valid())
+        return false;
+    return handle.status().is_seeding;
+}
+
+int Torrent::findLargest(const lt::torrent_handle& handle)
+{
+    const std::shared_ptr<const lt::torrent_info> info = handle.torrent_file();
+    if (!info)
+        return -1;
+    const lt::file_storage& files = info->files();
+    int largest = 0;
+    for (lt::file_index_t i(0); i < files.end_file(); ++i) {
+        if (files.file_size(i) > files.file_size(lt::file_index_t(largest)))
+            largest = static_cast<int>(i);
+    }
+    return largest;
+}
+
+void Torrent::removeByHash(QString hash, bool deleteFiles)
+{
+    if (hash.size() != 40)
+        return;
+    const lt::torrent_handle handle = findByHash(hash);
+    if (handle.is_valid())
+        session->remove_torrent(handle, deleteFiles ? lt::session::delete_files
+                                                    : lt::remove_flags_t{});
+    if (hash == streamHash)
+        streamHash.clear();
+    if (hash == pendingHash)
+        pendingHash.clear();
+}
+
+void Torrent::saveResume(const lt::torrent_handle& handle)
+{
+    if (!handle.is_valid())
+        return;
+    handle.save_resume_data(kResumeFlags);
+    ++m_outstandingResume;
+}
+
+void Torrent::startMonitor()
+{
+    lookupCount = 0;
+    if (B())
+        B()->m_search.m_status = QStringLiteral("finished");
+    if (streamHash == pendingHash)
+        return;
+    if (!B())
+        return;
+    B()->setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
+    const Search& search = B()->m_search;
+    command(QStringLiteral("eject"));
+    command(QStringLiteral("torrent|remove|") + streamHash + QStringLiteral("|0"));
+    command(QStringLiteral("monitor|") + search.m_hash + QLatin1Char('|') + search.m_id
+            + QLatin1Char('|') + search.m_episode + QStringLiteral("|1"));
+    command(QStringLiteral("busy|stop"));
+    streamHash = pendingHash;
+    pendingHash.clear();
+}
+
+void Torrent::processAlerts()
+{
+    if (!session)
+        return;
+    std::vector<lt::alert*> alerts;
+    session->pop_alerts(&alerts);
+
+    for (lt::alert* a : alerts) {
+        const QString message = QString::fromStdString(a->message());
+        switch (a->type()) {
+        case lt::lsd_peer_alert::alert_type:
+            qDebug() << "LSD_PEER_ALERT" << message;
+            break;
+        case lt::dht_bootstrap_alert::alert_type:
+            qDebug() << "DHT_BOOTSTRAP_ALERT" << message;
+            break;
+        case lt::torrent_removed_alert::alert_type:
+            qDebug() << "TORRENT_REMOVED_ALERT" << message;
+            break;
+        case lt::add_torrent_alert::alert_type:
+            qDebug() << "TORRENT_ADDED_ALERT" << message;
+            break;
+        case lt::save_resume_data_alert::alert_type:
+        case lt::save_resume_data_failed_alert::alert_type:
+            writeResume(a);
+            break;
+        case lt::torrent_finished_alert::alert_type: {
+            const auto* alert = lt::alert_cast<lt::torrent_finished_alert>(a);
+            qDebug() << "TORRENT_FINISHED_ALERT" << QString::fromStdString(alert->torrent_name());
+            if (!alert->handle.is_valid())
+                break;
+            saveResume(alert->handle);
+            const QString hash = hashOf(alert->handle);
+            // Independent tests: one torrent may be more than one of these.
+            if (hash == programHash && B())
+                B()->gotProgram();
+            if (hash == upgradeHash && B())
+                B()->gotUpgrade();
+            if (hash == pendingHash)
+                startMonitor();
+            break;
+        }
+        case lt::metadata_received_alert::alert_type:
+        case lt::fastresume_rejected_alert::alert_type: {
+            const auto* alert = static_cast<lt::torrent_alert*>(a);
+            qDebug() << (a->type() == lt::metadata_received_alert::alert_type
+                             ? "METADATA_RECEIVED_ALERT"
+                             : "FASTRESUME_REJECTED_ALERT")
+                     << message;
+            if (!pendingHash.isEmpty() && hashOf(alert->handle) == pendingHash)
+                startMonitor();
+            break;
+        }
+        case lt::torrent_deleted_alert::alert_type: {
+            const auto* alert = lt::alert_cast<lt::torrent_deleted_alert>(a);
+            qDebug() << "TORRENT_DELETED_ALERT" << message;
+            const QString hash = toHex(alert->info_hashes.v1);
+            if (B() && !B()->m_pathCache.isEmpty())
+                removeDir(B()->m_pathCache + QLatin1Char('/') + hash);
+            break;
+        }
+        case lt::dht_outgoing_get_peers_alert::alert_type: {
+            const auto* alert = lt::alert_cast<lt::dht_outgoing_get_peers_alert>(a);
+            if (toHex(alert->info_hash) != pendingHash)
+                break;
+            ++lookupCount;
+            if (searchStatus() == QLatin1String("connecting"))
+                command(QStringLiteral("busy|setTextA|_Connecting_ (")
+                        + QString::number(lookupCount) + QLatin1Char(')'));
+            dhtCheckTimer.stop();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void Torrent::checkDhtOutgoing()
+{
+    dhtCheckTimer.stop();
+    if (lookupCount != 0)
+        return;
+    if (searchStatus() != QLatin1String("connecting"))
+        return;
+    if (pendingHash.size() != 40)
+        return;
+    QFile::remove(resumePath(pendingHash));
+    const QString copy = pendingHash;
+    removeByHash(copy, false);
+    pendingHash = copy;
+    addByHash(pendingHash, (B() ? B()->m_pathCache : QString()) + QLatin1Char('/') + pendingHash);
+}
+
+void Torrent::writeResume(lt::alert* a)
+{
+    --m_outstandingResume;
+    const auto* alert = lt::alert_cast<lt::save_resume_data_alert>(a);
+    if (!alert)
+        return;
+    const QString hash = toHex(alert->params.info_hashes.v1).toLower();
+    qDebug() << "SAVE_RESUME_DATA_ALERT" << hash;
+    const std::vector<char> bytes = lt::write_resume_data_buf(alert->params);
+    QSaveFile file(resumePath(hash));
+    if (file.open(QIODevice::WriteOnly)
+        && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()))
+        file.commit();
+}
+
+void Torrent::drainResumeData()
+{
+    // Torrents with unsaved progress get one last request, and the answers are written before
+    // the session goes: what the user downloaded is found again at the next start.
+    for (const lt::torrent_handle& handle : session->get_torrents()) {
+        if (handle.is_valid() && handle.need_save_resume_data())
+            saveResume(handle);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    // Only the resume answers are handled here: the rest of the program is going away.
+    while (m_outstandingResume > 0 && clock.elapsed() < 5000) {
+        if (!session->wait_for_alert(lt::milliseconds(200)))
+            continue;
+        std::vector<lt::alert*> alerts;
+        session->pop_alerts(&alerts);
+        for (lt::alert* a : alerts) {
+            if (a->type() == lt::save_resume_data_alert::alert_type
+                || a->type() == lt::save_resume_data_failed_alert::alert_type)
+                writeResume(a);
+        }
+    }
+}

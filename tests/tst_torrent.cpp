@@ -1,0 +1,302 @@
+#include "TestMain.h"
+
+#include "CommandLog.h"
+#include "Seeder.h"
+#include "backend/BackEnd.h"
+#include "backend/Deployment.h"
+#include "storage/FileUtil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QSettings>
+
+#include <libtorrent/session.hpp>
+#include <libtorrent/torrent_handle.hpp>
+#include <libtorrent/torrent_info.hpp>
+
+// The BitTorrent engine against a real seeding session on loopback.
+class TestTorrent : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir* seedDir = nullptr;
+    QTemporaryDir* movies = nullptr;
+    QQmlApplicationEngine* engine = nullptr;
+    BackEnd* backEnd = nullptr;
+    CommandLog* commands = nullptr;
+
+    void startBackEnd()
+    {
+        engine = new QQmlApplicationEngine;
+        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        backEnd = new BackEnd(engine);
+        QVERIFY(backEnd->m_torrent.session);
+        QTRY_VERIFY(backEnd->m_torrent.listenPort() > 0);
+        CommandLog::clear();
+    }
+
+    void stopBackEnd()
+    {
+        delete backEnd;
+        backEnd = nullptr;
+        delete engine;
+        engine = nullptr;
+    }
+
+    Torrent& torrent() { return backEnd->m_torrent; }
+    QString resumeDir() const { return backEnd->m_pathResume; }
+    QObject* root() { return engine->rootObjects().first(); }
+
+    // A torrent of a directory with a small and a larger file.
+    QString seedEpisode(Seeder& seeder, qint64 size = 3 * 1024 * 1024 + 1234)
+    {
+        const QString dir = seedDir->path() + "/show";
+        Seeder::makeFile(dir + "/a-notes.txt", 1000, 7);
+        Seeder::makeFile(dir + "/b-episode.mp4", size, 8);
+        return seeder.seed(dir, 256 * 1024);
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Makes pendingHash the search's current find, as the search does before adding it.
+    void pend(const QString& hash, const QString& status = "connecting")
+    {
+        backEnd->m_search.m_hash = hash;
+        backEnd->m_search.m_id = "runningman";
+        backEnd->m_search.m_episode = "410";
+        backEnd->m_search.m_status = status;
+        torrent().pendingHash = hash;
+    }
+
+private slots:
+    void init()
+    {
+        commands = new CommandLog;
+        seedDir = new QTemporaryDir;
+        movies = new QTemporaryDir;
+        QSettings().setValue("cacheLocation", movies->path());
+    }
+
+    void cleanup()
+    {
+        stopBackEnd();
+        delete seedDir;
+        delete movies;
+        delete commands;
+        TestProfile::resetSettings();
+        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    void magnetToHandOverAndResume()
+    {
+        Seeder seeder;
+        const QString hash = seedEpisode(seeder);
+        QCOMPARE(hash.size(), 40);
+        startBackEnd();
+
+        pend(hash);
+        const QString save = backEnd->m_pathCache + "/" + hash;
+        QCOMPARE(torrent().addByHash(hash, save), 1);
+        QVERIFY(torrent().dhtCheckTimer.isActive());
+        seeder.connectTo(torrent().listenPort());
+
+        QTRY_COMPARE_WITH_TIMEOUT(torrent().streamHash, hash, 20000);
+        QCOMPARE(torrent().pendingHash, QString());
+        QCOMPARE(backEnd->m_search.m_status, QString("finished"));
+        QCOMPARE(root()->findChild<QObject*>("_MAIN_TAB_")->property("m_currentIndex").toInt(), 0);
+        QCOMPARE(CommandLog::lines(),
+                 (QStringList{"eject", "torrent|remove||0",
+                              "monitor|" + hash + "|runningman|410|1", "busy|stop"}));
+
+        const lt::torrent_handle handle = torrent().findByHash(hash);
+        QVERIFY(handle.is_valid());
+        const int largest = torrent().findLargest(handle);
+        QCOMPARE(QString::fromStdString(std::string(
+                     handle.torrent_file()->files().file_name(lt::file_index_t(largest)))),
+                 QString("b-episode.mp4"));
+        QVERIFY(!(handle.flags() & lt::torrent_flags::auto_managed));
+        QVERIFY(handle.flags() & lt::torrent_flags::sequential_download);
+
+        QTRY_VERIFY_WITH_TIMEOUT(torrent().isComplete(hash), 30000);
+        QCOMPARE(read(save + "/show/b-episode.mp4"), read(seedDir->path() + "/show/b-episode.mp4"));
+        // The finished torrent wrote its resume data.
+        QTRY_VERIFY(QFile::exists(resumeDir() + "/" + hash));
+
+        // Added again in a fresh session: resume data, so the metadata is there at once.
+        stopBackEnd();
+        QVERIFY(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                              + "/resume/session.state"));
+        startBackEnd();
+        QCOMPARE(torrent().addByHash(hash.toUpper(), save), 2);
+        QCOMPARE(torrent().findLargest(torrent().findByHash(hash)), largest);
+        // Already in the session: 1, and the resume file is left alone.
+        const QByteArray resume = read(resumeDir() + "/" + hash);
+        QCOMPARE(torrent().addByHash(hash, save), 1);
+        QCOMPARE(read(resumeDir() + "/" + hash), resume);
+        QTRY_VERIFY_WITH_TIMEOUT(torrent().isComplete(hash), 20000);
+    }
+
+    void corruptResumeStartsOver()
+    {
+        Seeder seeder;
+        const QString hash = seedEpisode(seeder, 600 * 1024);
+        startBackEnd();
+        QFile garbage(resumeDir() + "/" + hash);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("d8:info-hash20:not really bencode");
+        garbage.close();
+
+        pend(hash);
+        QCOMPARE(torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
+        seeder.connectTo(torrent().listenPort());
+        QTRY_COMPARE_WITH_TIMEOUT(torrent().streamHash, hash, 20000);
+        QVERIFY(CommandLog::lines().contains("monitor|" + hash + "|runningman|410|1"));
+        QTRY_VERIFY_WITH_TIMEOUT(torrent().isComplete(hash), 20000);
+    }
+
+    void removeWithFilesAndHashRules()
+    {
+        Seeder seeder;
+        const QString hash = seedEpisode(seeder, 300 * 1024);
+        startBackEnd();
+        backEnd->command("torrent|add|" + hash);
+        seeder.connectTo(torrent().listenPort());
+        const QString dir = backEnd->m_pathCache + "/" + hash;
+        QTRY_VERIFY_WITH_TIMEOUT(torrent().isComplete(hash), 20000);
+        QVERIFY(QFileInfo(dir + "/show/b-episode.mp4").isFile());
+
+        // Hashes of another length are ignored everywhere.
+        const auto count = [this] { return torrent().session->get_torrents().size(); };
+        QCOMPARE(count(), size_t(1));
+        backEnd->command("torrent|add|abc");
+        QCOMPARE(torrent().addByHash(hash.left(39), dir), 0);
+        torrent().streamHash = hash.left(38);
+        backEnd->command("torrent|remove|" + hash.left(38) + "|1");
+        QCOMPARE(torrent().streamHash, hash.left(38));
+        QCOMPARE(count(), size_t(1));
+
+        torrent().streamHash = hash;
+        torrent().pendingHash = QString(40, QLatin1Char('e'));
+        backEnd->command("torrent|remove|" + torrent().pendingHash + "|0");
+        QCOMPARE(torrent().pendingHash, QString());
+        backEnd->command("torrent|remove|" + hash + "|1");
+        QCOMPARE(torrent().streamHash, QString());
+        QCOMPARE(count(), size_t(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 10000);
+    }
+
+    void searchCancelDropsThePendingTorrent()
+    {
+        startBackEnd();
+        const QString hash = "0123456789abcdef0123456789abcdef01234567";
+        pend(hash);
+        QCOMPARE(torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
+        backEnd->command("search|cancel");
+        QCOMPARE(torrent().pendingHash, QString());
+        QCOMPARE(backEnd->m_search.m_status, QString("finished"));
+        QVERIFY(!torrent().findByHash(hash).is_valid());
+    }
+
+    void watchdogReAdds_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("readded");
+        QTest::newRow("connecting") << "connecting" << true;
+        QTest::newRow("finished") << "finished" << false;
+    }
+
+    void watchdogReAdds()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, readded);
+        startBackEnd();
+        const QString hash = "0123456789abcdef0123456789abcdef01234567";
+        QFile resume(resumeDir() + "/" + hash);
+        QVERIFY(resume.open(QIODevice::WriteOnly));
+        resume.write("stale");
+        resume.close();
+
+        pend(hash, status);
+        torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash);
+        // No DHT router is configured, so no lookup ever starts.
+        QTest::qWait(5600);
+        QCOMPARE(QFile::exists(resumeDir() + "/" + hash), !readded);
+        QCOMPARE(torrent().pendingHash, hash);
+        QVERIFY(torrent().findByHash(hash).is_valid());
+        QCOMPARE(torrent().dhtCheckTimer.isActive(), readded);
+    }
+
+    void dhtLookupsOnLoopback()
+    {
+        Seeder node(0, true);
+        QTRY_VERIFY(node.port() > 0);
+        QSettings().setValue("deployment/dhtRouters", QString("127.0.0.1:%1").arg(node.port()));
+        startBackEnd();
+
+        const QString other = "00000000000000000000000000000000000000aa";
+        const QString hash = "00000000000000000000000000000000000000bb";
+
+        // Lookups for a hash that is not the pending one change nothing.
+        pend(other);
+        torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash);
+        QTest::qWait(3000);
+        QCOMPARE(torrent().lookupCount, 0);
+        QVERIFY(CommandLog::starting("busy|setTextA|_Connecting_").isEmpty());
+
+        pend(hash);
+        torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash);
+        QTRY_VERIFY_WITH_TIMEOUT(torrent().lookupCount > 0, 15000);
+        QVERIFY(!torrent().dhtCheckTimer.isActive());
+        QCOMPARE(CommandLog::starting("busy|setTextA|_Connecting_").value(0),
+                 QString("busy|setTextA|_Connecting_ (1)"));
+    }
+
+    void catalogueAndUpgradeHashes()
+    {
+        Seeder seeder;
+        QByteArray data = qCompress(
+            QJsonDocument(QJsonArray{QJsonObject{{"id", "a"}, {"title", "에이"}}}).toJson());
+        for (char& c : data)
+            c ^= char(Deployment::catalogueMask());
+        const QString path = seedDir->path() + "/p.data";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        const QString hash = seeder.seed(path, 16 * 1024);
+        startBackEnd();
+
+        torrent().programHash = hash;
+        torrent().upgradeHash = hash;
+        backEnd->m_upgradeVersion = "1.0";
+        QCOMPARE(torrent().addByHash(hash, backEnd->m_pathDownload), 1);
+        seeder.connectTo(torrent().listenPort());
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_programs.size(), 1, 20000);
+        QCOMPARE(backEnd->m_programs.at(0).toObject().value("title").toString(), QString("에이"));
+        QTRY_VERIFY(root()->property("m_log").toStringList().contains("upgrade:1.0"));
+    }
+
+    void garbageSessionState()
+    {
+        const QString resume =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/resume";
+        QDir().mkpath(resume);
+        QFile state(resume + "/session.state");
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        state.write("d3:dhtd5:nodesl");
+        state.close();
+        startBackEnd();
+        stopBackEnd();
+        QVERIFY(read(resume + "/session.state").startsWith("d"));
+        QVERIFY(read(resume + "/session.state") != QByteArray("d3:dhtd5:nodesl"));
+    }
+};
+
+ZEBO_TEST_MAIN(TestTorrent)
+#include "tst_torrent.moc"

@@ -1,0 +1,147 @@
+#include "Seeder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <libtorrent/create_torrent.hpp>
+#include <libtorrent/ip_filter.hpp>
+#include <libtorrent/session.hpp>
+#include <libtorrent/torrent_info.hpp>
+
+#include <random>
+
+namespace lt = libtorrent;
+
+Seeder::Seeder(int uploadRate, bool dht, QObject* parent)
+    : QObject(parent)
+{
+    lt::settings_pack pack;
+    pack.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0");
+    pack.set_int(lt::settings_pack::alert_mask, 0);
+    pack.set_bool(lt::settings_pack::enable_dht, dht);
+    pack.set_bool(lt::settings_pack::enable_lsd, false);
+    pack.set_bool(lt::settings_pack::enable_upnp, false);
+    pack.set_bool(lt::settings_pack::enable_natpmp, false);
+    pack.set_str(lt::settings_pack::dht_bootstrap_nodes, "");
+    pack.set_bool(lt::settings_pack::dht_restrict_routing_ips, false);
+    pack.set_bool(lt::settings_pack::dht_restrict_search_ips, false);
+    pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
+    pack.set_int(lt::settings_pack::upload_rate_limit, uploadRate);
+    m_session = std::make_unique<lt::session>(pack);
+
+    // Local peers sit in a class of their own without rate limits; put everyone in the global
+    // class so the cap emulates a real, slower swarm.
+    lt::ip_filter classes;
+    classes.add_rule(lt::make_address("0.0.0.0"), lt::make_address("255.255.255.255"),
+                     1u << static_cast<std::uint32_t>(lt::session::global_peer_class_id));
+    m_session->set_peer_class_filter(classes);
+
+    connect(&m_timer, &QTimer::timeout, this, &Seeder::connectAll);
+    m_timer.start(1000);
+}
+
+Seeder::~Seeder() = default;
+
+QString Seeder::seed(const QString& path, int pieceSize, QByteArray* torrentFile)
+{
+    const QFileInfo info(path);
+    lt::file_storage files;
+    lt::add_files(files, QDir::cleanPath(info.absoluteFilePath()).toStdString());
+    if (files.num_files() == 0)
+        return QString();
+    lt::create_torrent creator(files, pieceSize, lt::create_torrent::v1_only);
+    lt::error_code ec;
+    lt::set_piece_hashes(creator, info.absolutePath().toStdString(), ec);
+    if (ec)
+        return QString();
+    std::vector<char> bytes;
+    lt::bencode(std::back_inserter(bytes), creator.generate());
+    if (torrentFile)
+        *torrentFile = QByteArray(bytes.data(), int(bytes.size()));
+
+    lt::add_torrent_params params;
+    params.ti = std::make_shared<lt::torrent_info>(bytes.data(), int(bytes.size()), ec);
+    if (ec)
+        return QString();
+    params.save_path = info.absolutePath().toStdString();
+    params.flags = lt::torrent_flags::seed_mode;
+    const lt::torrent_handle handle = m_session->add_torrent(std::move(params), ec);
+    if (ec)
+        return QString();
+    const lt::sha1_hash hash = handle.info_hashes().v1;
+    const QString hex = QString::fromLatin1(QByteArray(hash.data(), 20).toHex());
+    connectAll();
+    return hex;
+}
+
+void Seeder::unseed(const QString& hash)
+{
+    const QByteArray bytes = QByteArray::fromHex(hash.toLatin1());
+    if (bytes.size() != 20)
+        return;
+    lt::sha1_hash id;
+    std::copy(bytes.constData(), bytes.constData() + 20, id.begin());
+    const lt::torrent_handle handle = m_session->find_torrent(id);
+    if (handle.is_valid())
+        m_session->remove_torrent(handle);
+}
+
+void Seeder::connectTo(int port)
+{
+    if (port <= 0)
+        return;
+    m_ports.insert(port);
+    connectAll();
+}
+
+void Seeder::connectAll()
+{
+    const auto torrents = m_session->get_torrents();
+    for (int port : qAsConst(m_ports)) {
+        const lt::tcp::endpoint peer(lt::make_address("127.0.0.1"), std::uint16_t(port));
+        for (const lt::torrent_handle& handle : torrents)
+            handle.connect_peer(peer);
+    }
+}
+
+void Seeder::setUploadRate(int bytesPerSecond)
+{
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::upload_rate_limit, bytesPerSecond);
+    m_session->apply_settings(pack);
+}
+
+int Seeder::port() const
+{
+    return m_session->listen_port();
+}
+
+qint64 Seeder::uploaded() const
+{
+    qint64 total = 0;
+    for (const lt::torrent_handle& handle : m_session->get_torrents())
+        total += handle.status().total_payload_upload;
+    return total;
+}
+
+bool Seeder::makeFile(const QString& path, qint64 size, quint32 seed)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    std::mt19937 random(seed);
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    while (size > 0) {
+        for (int i = 0; i < block.size(); i += 4) {
+            const quint32 v = random();
+            memcpy(block.data() + i, &v, 4);
+        }
+        const qint64 n = qMin<qint64>(size, block.size());
+        if (file.write(block.constData(), n) != n)
+            return false;
+        size -= n;
+    }
+    return true;
+}

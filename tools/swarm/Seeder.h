@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace libtorrent {
+class session;
+}
+
+// A seeding BitTorrent session on 127.0.0.1 that meets its leechers without any public
+// network: it keeps connecting its torrents to the listen ports it is told about. Used by the
+// tests, the local publisher and the benchmarks.
+class Seeder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // uploadRate in bytes per second, 0 for none; it applies to loopback peers too.
+    // With dht, the session is also a DHT node that others can use as their bootstrap router.
+    explicit Seeder(int uploadRate = 0, bool dht = false, QObject* parent = nullptr);
+    ~Seeder() override;
+
+    // Creates a v1 torrent of the file or directory at path with the given piece size, seeds it
+    // from where it lies and returns its info-hash (40 lower-case hex digits). The .torrent
+    // bytes go to torrentFile when given.
+    QString seed(const QString& path, int pieceSize, QByteArray* torrentFile = nullptr);
+    void unseed(const QString& hash);
+
+    // Connects every seeded torrent to 127.0.0.1:port now and every second from now on.
+    void connectTo(int port);
+    void setUploadRate(int bytesPerSecond);
+    int port() const;
+    // Bytes uploaded so far over all torrents.
+    qint64 uploaded() const;
+
+    // Writes size bytes of reproducible pseudo-random content.
+    static bool makeFile(const QString& path, qint64 size, quint32 seed = 1);
+
+private:
+    void connectAll();
+
+    std::unique_ptr<libtorrent::session> m_session;
+    QSet<int> m_ports;
+    QTimer m_timer;
+};
