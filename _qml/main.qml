@@ -1,25 +1,232 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Controls.Material 2.15
+import Qt.labs.settings 1.0
+import "_control"
+import "_page"
 
-Window {
+// The one window: pages behind the tab bar and the player bar, then the overlays. The back end
+// reaches items by object name; the window reaches the back end through command(line).
+ApplicationWindow {
     id: i_main
     objectName: "_MAIN_"
+    width: 100
+    height: 100
+    minimumWidth: 520
+    minimumHeight: 520 * 1440 / 2560
     visible: true
-    width: 1280
-    height: 720
+    title: qsTr("ZEBO")
     color: "black"
-    title: "ZEBO"
+
+    Material.theme: Material.Dark
+    Material.accent: m_mc
+    Material.foreground: m_mc
 
     signal command(string line)
     signal removeWait()
 
+    property bool m_dt: Qt.platform.os !== "android"
+    property bool m_et: false
+    property color m_mc: "#ffff8c00"
+    property bool m_rm: false
+    property bool m_at: false
     property string m_version: ""
     property string m_pathData: ""
     property string m_cacheLocation: ""
+    property bool m_cleanScreen: false
+    property bool m_fullScreen: false
+    property real m_rtUp: width > height ? 1 : width / Math.max(1, height)
+    property real m_bannerRatioWidth: 0.65
+    property real m_bannerRatioHeight: 0.2
+    property int m_previousTab: -1
+    property alias m_settings: i_main_settings
+    property alias m_cursor: i_main_cursor
+    property alias m_tab: i_main_tab
 
-    Text {
-        anchors.centerIn: parent
-        color: "white"
-        text: "ZEBO " + i_main.m_version
+    Settings {
+        id: i_main_settings
+        property alias x: i_main.x
+        property alias y: i_main.y
+        property alias width: i_main.width
+        property alias height: i_main.height
+        property alias fullScreen: i_main.m_fullScreen
+        property alias lastPage: i_main_tab.m_currentIndex
+        property alias volume: i_main_player.m_volume
+        property alias seekDuration: i_main_player.m_seekDuration
+        property alias skinColor: i_main.m_mc
+        property int r_x: 0
+        property int r_y: 0
+        property int r_w: 0
+        property int r_h: 0
+        property var lastToolPage
+        property var favorite: []
+        property int cacheSize: 0
+        property int cacheSizeIndex: Qt.platform.os === "android" ? 0 : 3
+        property int skinColorIndex: 1
+        property int zoomIndex: Qt.platform.os === "android" ? 1 : 0
+        property int remoteChannel: 0
+        property int remoteChannelIndex: 0
     }
+
+    CView {
+        id: i_main_view
+        width: parent.width
+        y: i_main_tab.m_currentIndex === 0 ? 0 : i_main_tab.y + i_main_tab.height
+        height: i_main_tab.m_currentIndex === 0 ? i_main.height : i_main_player.y - y
+        m_currentIndex: i_main_tab.m_currentIndex
+        PageTV { id: i_page_tv }
+        PageProgram { id: i_page_program }
+        PageBrowse { id: i_page_browse }
+        PageFavorite { id: i_page_favorite }
+        PageHistory { id: i_page_history }
+        PageTool { id: i_page_tool }
+    }
+
+    CTabBar {
+        id: i_main_tab
+        objectName: "_MAIN_TAB_"
+        property bool m_animate: false
+        width: parent.width
+        height: i_main_player.height
+        y: i_main.m_cleanScreen ? -height : 0
+        m_currentIndex: 2
+        Behavior on y {
+            enabled: i_main_tab.m_animate
+            NumberAnimation { duration: 500; easing.type: Easing.InOutQuad }
+        }
+        onYChanged: m_animate = false
+        CTabText { text: i_main.m_rm ? "REMOTE" : "TV" }
+        CTabText { text: "프로그램" }
+        CTabText { text: "찾기" }
+        CTabText { text: "즐겨찾기" }
+        CTabText { text: "시청기록" }
+        CTabText { text: "도구" }
+    }
+
+    Player {
+        id: i_main_player
+        property bool m_animate: false
+        width: parent.width
+        height: i_main.height * (i_main.m_et ? 0.08 : 0.06) * i_main.m_rtUp
+        y: i_main.m_cleanScreen ? i_main.height : i_main.height - height
+        Behavior on y {
+            enabled: i_main_player.m_animate
+            NumberAnimation { duration: 500; easing.type: Easing.InOutQuad }
+        }
+        onYChanged: m_animate = false
+    }
+
+    CFileDialog {
+        id: i_main_file_dialog
+        anchors.fill: parent
+    }
+    CBusy {
+        id: i_main_busy
+        anchors.fill: parent
+    }
+    CHelp {
+        id: i_main_help
+        anchors.fill: parent
+    }
+    CCursor {
+        id: i_main_cursor
+    }
+
+    function showTab(index) {
+        i_main_tab.m_currentIndex = index
+        if (m_at)
+            i_main_cursor.moveY(0)
+    }
+    Shortcut { sequences: ["1", "v"]; onActivated: i_main.showTab(0) }
+    Shortcut { sequences: ["2", "p"]; onActivated: i_main.showTab(1) }
+    Shortcut { sequences: ["3", "s"]; onActivated: i_main.showTab(2) }
+    Shortcut { sequences: ["4", "f"]; onActivated: i_main.showTab(3) }
+    Shortcut { sequences: ["5", "h"]; onActivated: i_main.showTab(4) }
+    Shortcut { sequences: ["6", "t"]; onActivated: i_main.showTab(5) }
+    Shortcut {
+        sequences: ["Enter", "\\"]
+        onActivated: {
+            i_main.m_at = true
+            i_main_cursor.enter()
+        }
+    }
+    Shortcut {
+        sequences: ["Back", "Backspace"]
+        onActivated: i_main.back()
+    }
+
+    function back() {
+        if (i_main_help.visible) {
+            i_main_help.visible = false
+        } else if (i_main_file_dialog.visible) {
+            i_main_file_dialog.visible = false
+        } else if (i_main_busy.visible) {
+            if (i_main_busy.m_b_cancel.visible)
+                i_main_busy.cancel()
+        } else if (m_cleanScreen && i_main_tab.m_currentIndex === 0) {
+            i_page_tv.clean(false)
+        } else if (m_previousTab >= 0) {
+            i_main_tab.m_currentIndex = m_previousTab
+            m_previousTab = -1
+            if (m_at)
+                i_main_cursor.moveY(0)
+        } else if (m_at && i_main_cursor.back()) {
+            // the cursor went up to the tab row
+        } else {
+            command("busy|setTextA|_Quit?_")
+            command("busy|setTextB|")
+            command("busy|setImage|power_settings_new.svg")
+            command("busy|start|okcancel")
+            command("busy|setActionOk|{quit}")
+        }
+    }
+
+    function toggleFullScreen() {
+        if (!m_dt)
+            return
+        if (visibility === Window.Windowed) {
+            i_main_settings.r_x = x
+            i_main_settings.r_y = y
+            i_main_settings.r_w = width
+            i_main_settings.r_h = height
+            visibility = Window.FullScreen
+            m_fullScreen = true
+        } else {
+            visibility = Window.Windowed
+            m_fullScreen = false
+            x = i_main_settings.r_x
+            y = i_main_settings.r_y
+            width = i_main_settings.r_w
+            height = i_main_settings.r_h
+            i_page_tv.clean(false)
+        }
+    }
+
+    // First start (or a stored size below the minimum): three quarters of the desktop, 16:9,
+    // centred.
+    function placeWindow() {
+        if (!m_dt) {
+            x = 0
+            y = 0
+            width = Screen.desktopAvailableWidth
+            height = Screen.desktopAvailableHeight
+            return
+        }
+        if (width < minimumWidth - 1 || height < minimumHeight - 1) {
+            width = Screen.desktopAvailableWidth * 0.75
+            height = width * 9 / 16
+            x = (Screen.desktopAvailableWidth - width) / 2
+            y = (Screen.desktopAvailableHeight - height) / 2
+        }
+    }
+
+    Component.onCompleted: {
+        placeWindow()
+        i_main_player.m_seekDuration = 1000 * 10
+        if (m_fullScreen)
+            visibility = Window.FullScreen
+    }
+
+    onClosing: command("log|seek|" + i_main_player.m_hash + "|" + i_main_player.m_position)
 }

@@ -57,6 +57,65 @@ private slots:
         QCOMPARE(B(), &backEnd);
     }
 
+    // Every object and member the back end addresses by name exists, once, in the real scene.
+    void objectNamesOfTheBridge_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("members");
+        const auto row = [](const char* name, QStringList members) {
+            QTest::newRow(name) << QString(name) << members;
+        };
+        row("_MAIN_", {"m_version", "m_pathData", "m_cacheLocation", "visible", "m_rm",
+                       "command(QString)", "removeWait()"});
+        row("_BUSY_", {"start(QVariant)", "setTextA(QVariant)", "setTextB(QVariant)",
+                       "setImage(QVariant)", "setActionOk(QVariant)", "setActionCancel(QVariant)",
+                       "stop()", "clearList()"});
+        row("_LIST_FILE_", {"append(QVariant)"});
+        row("_MAIN_TAB_", {"m_currentIndex"});
+        row("_PLAYER_", {"playVideo(QVariant)", "stopVideo()", "m_id"});
+        row("_POSITION_", {"m_value", "m_value2", "m_pressedChanged()"});
+        row("_VOLUME_", {"m_value"});
+        row("_PLAY_", {"clicked()", "rotate(QVariant)"});
+        for (const char* button : {"_FORWARD_", "_BACKWARD_", "_FULL_SCREEN_", "_PROGRAM_"})
+            row(button, {"clicked()"});
+        row("_PAGE_TV_", {"eject()", "message(QVariant,QVariant)"});
+        row("_FILE_NAME_", {"text"});
+        row("_TORRENT_STATUS_", {"text"});
+        row("_TITLE_EPISODE_", {"setText(QVariant,QVariant)"});
+        row("_MESSAGE_", {"set(QVariant)"});
+        row("_UPGRADE_", {"set(QVariant)"});
+        row("_PAGE_BROWSE_", {"update(QVariant)", "unsetHasNew(QVariant,QVariant)"});
+        row("_PAGE_PROGRAM_", {"update(QVariant,QVariant)", "m_id"});
+        row("_PAGE_HISTORY_", {"update(QVariant)", "add(QVariant,QVariant)"});
+        row("_PAGE_FAVORITE_", {"update()"});
+        row("_PAGE_CACHE_", {"update(QVariant)", "add(QVariant,QVariant,QVariant)", "del(QVariant)"});
+        row("_FILE_DIALOG_", {"update(QVariant)", "setPath(QVariant,QVariant)"});
+        row("_HELP_", {"visible"});
+        row("_CREDIT_", {"updateTime()"});
+    }
+
+    void objectNamesOfTheBridge()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, members);
+        QQmlApplicationEngine engine;
+        engine.load(QUrl("qrc:/_qml/main.qml"));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        QObject* root = engine.rootObjects().first();
+        QList<QObject*> found = root->findChildren<QObject*>(name);
+        if (root->objectName() == name)
+            found << root;
+        QCOMPARE(found.size(), 1);
+        const QMetaObject* meta = found.first()->metaObject();
+        for (const QString& member : members) {
+            const QByteArray m = member.toUtf8();
+            const bool exists = m.contains('(')
+                                    ? meta->indexOfMethod(QMetaObject::normalizedSignature(m)) >= 0
+                                    : meta->indexOfProperty(m) >= 0;
+            QVERIFY2(exists, qPrintable(name + " has no " + member));
+        }
+    }
+
     void cacheSettings_data()
     {
         QTest::addColumn<QVariant>("storedSize");

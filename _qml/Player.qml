@@ -1,0 +1,212 @@
+import QtQuick 2.15
+import "_control"
+
+// The player bar: position slider (with the downloaded fraction), five buttons and the volume
+// slider. In remote sender mode the controls emit "remote|" lines instead of acting here.
+Rectangle {
+    id: i_player_bar
+    objectName: "_PLAYER_"
+    color: "black"
+
+    property bool m_isPlaying: i_player.playbackState === 1
+    property string m_fileName: ""
+    property string m_hash: ""
+    property string m_id: ""
+    property string m_episode: ""
+    property int m_seekDuration: 10000
+    property alias m_player: i_player
+    property alias m_volume: i_player_volume.m_value
+    property alias m_s_position: i_player_position
+    property alias m_s_volume: i_player_volume
+    property alias m_b_prog: i_player_prog
+    property alias m_b_prev: i_player_prev
+    property alias m_b_play: i_player_play
+    property alias m_b_next: i_player_next
+    property alias m_b_full: i_player_full
+    readonly property real m_position: i_player.position
+
+    MediaStub {
+        id: i_player
+    }
+
+    CRow {
+        id: i_player_row
+        anchors.fill: parent
+        m_ratio: [5, 1, 1, 1, 1, 1, 5]
+        opacity: 1
+        SequentialAnimation on opacity {
+            running: i_main.m_rm
+            loops: Animation.Infinite
+            NumberAnimation { to: 0.5; duration: 1000; easing.type: Easing.InCubic }
+            NumberAnimation { to: 1; duration: 500; easing.type: Easing.OutCubic }
+            onRunningChanged: if (!running) i_player_row.opacity = 1
+        }
+
+        Item {
+            CSlider {
+                id: i_player_position
+                objectName: "_POSITION_"
+                x: parent.width * 0.08
+                width: parent.width * 0.84
+                height: parent.height
+                m_middle: true
+                onM_pressedChanged: if (!m_pressed) i_player_bar.released()
+            }
+            CSlider {
+                id: i_player_remote_position
+                objectName: "_REMOTE_POSITION_"
+                visible: i_main.m_rm
+                x: parent.width * 0.08
+                width: parent.width * 0.84
+                height: parent.height
+                onM_pressedChanged: if (!m_pressed) i_main.command("remote|position|" + m_value)
+            }
+        }
+        CButton {
+            id: i_player_prog
+            objectName: "_PROGRAM_"
+            m_source: "qrc:/_img/playlist_play.svg"
+            onClicked: i_main.m_rm ? i_main.command("remote|program") : i_player_bar.program()
+        }
+        CButton {
+            id: i_player_prev
+            objectName: "_BACKWARD_"
+            m_source: "qrc:/_img/fast_rewind.svg"
+            m_image.scale: 0.9
+            onClicked: i_main.m_rm ? i_main.command("remote|backward") : i_player_bar.backward()
+        }
+        CButton {
+            id: i_player_play
+            objectName: "_PLAY_"
+            m_source: i_player_bar.m_isPlaying ? "qrc:/_img/pause.svg" : "qrc:/_img/play_arrow.svg"
+            m_image.scale: 0.9
+            onClicked: i_main.m_rm ? i_main.command("remote|play") : i_player_bar.playPause()
+            RotationAnimation {
+                id: i_player_spin
+                target: i_player_play.m_image
+                from: 0
+                to: 360
+                loops: Animation.Infinite
+            }
+            function rotate(t) {
+                i_player_spin.stop()
+                if (String(t) === "1" || String(t) === "2") {
+                    i_player_spin.duration = String(t) === "1" ? 2000 : 800
+                    i_player_spin.start()
+                } else {
+                    i_player_play.m_image.rotation = 0
+                }
+            }
+        }
+        CButton {
+            id: i_player_next
+            objectName: "_FORWARD_"
+            m_source: "qrc:/_img/fast_forward.svg"
+            m_image.scale: 0.9
+            onClicked: i_main.m_rm ? i_main.command("remote|forward") : i_player_bar.forward()
+        }
+        CButton {
+            id: i_player_full
+            objectName: "_FULL_SCREEN_"
+            m_source: "qrc:/_img/fullscreen.svg"
+            m_image.scale: 0.95
+            onClicked: {
+                if (i_main.m_rm)
+                    i_main.command("remote|fullscreen")
+                else if (i_main.m_dt)
+                    i_main.toggleFullScreen()
+                else
+                    i_page_tv.clean(!i_main.m_cleanScreen)
+            }
+        }
+        Item {
+            CSlider {
+                id: i_player_volume
+                objectName: "_VOLUME_"
+                x: parent.width * 0.08
+                width: parent.width * 0.84
+                height: parent.height
+                m_value: 1
+                onM_valueChanged: i_player_bar.volumeShown()
+            }
+            CSlider {
+                id: i_player_remote_volume
+                objectName: "_REMOTE_VOLUME_"
+                visible: i_main.m_rm
+                x: parent.width * 0.08
+                width: parent.width * 0.84
+                height: parent.height
+                onM_valueChanged: if (i_main.m_rm) i_main.command("remote|volume|" + m_value)
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Left"
+        onActivated: i_main.m_dt ? i_player_prev.clicked() : i_main_cursor.left()
+    }
+    Shortcut {
+        sequence: "Right"
+        onActivated: i_main.m_dt ? i_player_next.clicked() : i_main_cursor.right()
+    }
+    Shortcut {
+        sequence: " "
+        onActivated: i_player_play.clicked()
+    }
+    Shortcut {
+        sequences: ["Return", "Esc"]
+        onActivated: i_player_full.clicked()
+    }
+    Shortcut {
+        sequence: "Up"
+        onActivated: i_main.m_dt ? i_player_bar.volumeStep(0.01) : i_main_cursor.up()
+    }
+    Shortcut {
+        sequence: "Down"
+        onActivated: i_main.m_dt ? i_player_bar.volumeStep(-0.01) : i_main_cursor.down()
+    }
+
+    function navTable(dy) {
+        return { t: [[i_player_position, "s", 6, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
+                     [i_player_prev, "bc", 1, 3, -1, -2], [i_player_play, "bc", 2, 4, -1, -2],
+                     [i_player_next, "bc", 3, 5, -1, -2], [i_player_full, "bc", 4, 6, -1, -2],
+                     [i_player_volume, "s", 5, 0, -1, -2]], s: 3 }
+    }
+
+    function secToTime(sec) {
+        function two(n) { return n < 10 ? "0" + n : "" + n }
+        sec = Math.floor(sec)
+        return two(Math.floor(sec / 3600)) + ":" + two(Math.floor(sec / 60) % 60) + ":" + two(sec % 60)
+    }
+    function volumeStep(d) {
+        var v = Math.max(0, Math.min(1, i_player_volume.m_value + d))
+        if (v === i_player_volume.m_value)
+            i_player_volume.m_valueChanged()
+        else
+            i_player_volume.m_value = v
+    }
+    function volumeShown() {
+        i_player.volume = i_player_volume.m_value * i_player_volume.m_value
+        i_page_tv.text(Math.ceil(i_player_volume.m_value * 100) + " / 100")
+    }
+    function released() {
+        var d = i_player.duration
+        var v = i_player_position.m_value
+        if (v > i_player_position.m_value2) {
+            v = d > 0 ? i_player_position.m_value2 - 10000 / d : i_player_position.m_value2
+            if (v < 0)
+                v = 0
+            i_player_position.m_value = v
+        }
+        seekVideo(d * v)
+    }
+
+    // The media side (playVideo, stopVideo, seekVideo and the buttons) follows with the player.
+    function playVideo(param) {}
+    function stopVideo() {}
+    function seekVideo(pos) {}
+    function program() {}
+    function backward() {}
+    function forward() {}
+    function playPause() {}
+}

@@ -1,0 +1,37 @@
+.pragma library
+
+// Display strings of the text keys the back end and the documents use. One language for now.
+var lang = "ko"
+
+var table = {
+    "Buffering": { "ko": "버퍼링 중입니다" },
+    "BufferingW": { "ko": "버퍼링" },
+    "Cancel": { "ko": "취소" },
+    "Close": { "ko": "닫기" },
+    "Connecting": { "ko": "연결 중입니다" },
+    "DeleteFile?": { "ko": "파일을 삭제 하시겠습니까?" },
+    "E": { "ko": "회" },
+    "FileInUse": { "ko": "파일이 사용중입니다" },
+    "Initializing": { "ko": "초기화 중입니다" },
+    "NewVersion?": { "ko": "새 버전이 존재합니다. 설치하시겠습니까?" },
+    "NoFile": { "ko": "파일이 없습니다" },
+    "NotWritable": { "ko": "사용권한이 없는 폴더입니다" },
+    "Quit": { "ko": "ZEBO를 종료합니다" },
+    "Quit?": { "ko": "ZEBO를 종료하시겠습니까?" },
+    "Searching": { "ko": "검색 중입니다" },
+    "SearchingAgain": { "ko": "재검색 중입니다" },
+    "SelectFile": { "ko": "시청하실 파일을 선택해주세요" },
+    "Yes": { "ko": "네" },
+    "SU": { "ko": "일" },
+    "MO": { "ko": "월" },
+    "TU": { "ko": "화" },
+    "WE": { "ko": "수" },
+    "TH": { "ko": "목" },
+    "FR": { "ko": "금" },
+    "SA": { "ko": "토" }
+}
+
+// An unknown key throws: the caller stops and whatever it was about to show keeps its text.
+function t(key) {
+    return table[key][lang]
+}

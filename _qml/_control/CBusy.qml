@@ -1,0 +1,219 @@
+import QtQuick 2.15
+import "../Translator.js" as T
+
+// The busy overlay: progress, messages, confirmations and search results. Its OK and Cancel
+// buttons answer with command lines.
+Rectangle {
+    id: i_busy
+    objectName: "_BUSY_"
+    color: "#ff000000"
+
+    property string m_mode: ""
+    property string m_actionOk: ""
+    property string m_actionCancel: ""
+    property alias m_image: i_busy_image
+    property alias m_list: i_busy_list
+    property alias m_b_ok: i_busy_ok
+    property alias m_b_cancel: i_busy_cancel
+    property alias m_textA: i_busy_text_a.text
+    property alias m_textB: i_busy_text_b.text
+    property bool m_showList: false
+    property real m_h: i_main.height * (i_main.m_et ? 0.12 : 0.1)
+
+    // Nothing under the overlay takes clicks while it shows.
+    MouseArea { anchors.fill: parent; hoverEnabled: true; onWheel: wheel.accepted = true }
+
+    CImage {
+        id: i_busy_image
+        width: i_busy.m_h
+        height: i_busy.m_h
+        x: (i_busy.width - width) / 2
+        y: i_busy.m_showList ? i_main.height * (i_main.m_et ? 0.12 : 0.16) : i_main.height * 0.35
+        SequentialAnimation on scale {
+            id: i_busy_pulse
+            running: false
+            loops: Animation.Infinite
+            NumberAnimation { from: 1; to: 1.5; duration: 600; easing.type: Easing.InCubic }
+            NumberAnimation { from: 1.5; to: 1; duration: 600; easing.type: Easing.OutCubic }
+        }
+    }
+    CText {
+        id: i_busy_text_a
+        y: i_busy_image.y + i_busy_image.height
+        width: i_busy.width
+        height: i_busy.m_h
+        m_textRatio: 0.45
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+    }
+    CText {
+        id: i_busy_text_b
+        y: i_busy_text_a.y + i_busy_text_a.height * 0.75
+        width: i_busy.width
+        height: i_busy.m_h
+        m_textRatio: 0.45
+        color: "silver"
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+    }
+    Rectangle {
+        id: i_busy_box
+        visible: i_busy.m_showList
+        x: i_busy.width * 0.125
+        y: i_busy_text_b.y + i_busy_text_b.height
+        width: i_busy.width * 0.75
+        height: i_busy.height * 0.3
+        color: "black"
+        radius: 5
+        border.width: 1
+        border.color: "#555555"
+        CListBase {
+            id: i_busy_list
+            objectName: "_LIST_FILE_"
+            x: parent.width * 0.02
+            y: parent.height * 0.04
+            width: parent.width * 0.96
+            height: parent.height * 0.92
+            delegate: CItemBase {
+                id: i_busy_row
+                width: i_busy_list.width
+                height: i_busy.m_h * 0.55
+                m_mouse.hoverEnabled: i_busy_list.enabled
+                Text {
+                    anchors.fill: parent
+                    text: model.fileName
+                    font.bold: true
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                    color: i_busy_row.ListView.isCurrentItem ? i_main.m_mc : "silver"
+                    font.pixelSize: Math.max(1, i_busy_row.height * 0.65 * i_main.m_rtUp)
+                }
+                onClicked: if (i_busy_list.enabled) i_busy_list.currentIndex = index
+            }
+            function rows(json) {
+                var v = (typeof json === "string") ? JSON.parse(json) : json
+                return Array.isArray(v) ? v : [v]
+            }
+            function update(json) {
+                model.clear()
+                append(json)
+            }
+            function append(json) {
+                var r = rows(json)
+                for (var i = 0; i < r.length; ++i)
+                    model.append(r[i])
+                positionViewAtBeginning()
+            }
+        }
+    }
+    CButtonH {
+        id: i_busy_ok
+        m_center: true
+        x: i_busy_box.x
+        y: i_busy.height - 2 * height
+        width: i_busy_box.width * 0.3
+        height: i_busy.m_h
+        m_source: "qrc:/_img/check.svg"
+        m_text: T.t("Yes")
+        onClickFinished: i_busy.ok()
+    }
+    CButtonH {
+        id: i_busy_cancel
+        m_center: true
+        x: i_busy_box.x + i_busy_box.width - width
+        y: i_busy.height - 2 * height
+        width: i_busy_box.width * 0.3
+        height: i_busy.m_h
+        m_source: "qrc:/_img/close.svg"
+        m_text: T.t("Cancel")
+        onClickFinished: i_busy.cancel()
+    }
+    Timer {
+        id: i_busy_quit_timer
+        interval: 10
+        onTriggered: {
+            i_main.command("log|seek|" + i_main_player.m_hash + "|" + i_main_player.m_position)
+            i_main.command("quit")
+        }
+    }
+
+    onVisibleChanged: if (i_main.m_at) i_main_cursor.moveY(0)
+
+    function layout(list, ok, cancel) {
+        m_showList = list
+        i_busy_ok.visible = ok
+        i_busy_cancel.visible = cancel
+    }
+    function start(mode) {
+        m_mode = mode
+        i_busy_list.enabled = true
+        i_busy_pulse.restart()
+        if (mode === "search")
+            layout(true, true, true)
+        else if (mode === "okcancel")
+            layout(false, true, true)
+        else if (mode === "message" || mode === "cancel")
+            layout(false, false, true)
+        else if (mode === "wait")
+            layout(false, false, false)
+        i_busy_cancel.m_text = T.t(mode === "message" ? "Close" : "Cancel")
+        visible = true
+    }
+    function stop() {
+        visible = false
+        i_busy_text_a.text = ""
+        i_busy_text_b.text = ""
+        m_actionOk = ""
+        m_actionCancel = ""
+        i_busy_image.m_source = ""
+        i_busy_pulse.stop()
+        i_busy_image.scale = 1
+    }
+    // The key between the first two underscores is shown in Korean; prefix and suffix stay.
+    function resolve(s) {
+        s = String(s)
+        var i = s.indexOf("_")
+        if (i < 0)
+            return s
+        var j = s.indexOf("_", i + 1)
+        if (j <= i + 1)
+            return s
+        return s.substring(0, i) + T.t(s.substring(i + 1, j)) + s.substring(j + 1)
+    }
+    function setTextA(s) { i_busy_text_a.text = resolve(s) }
+    function setTextB(s) { i_busy_text_b.text = s }
+    function setImage(name) { i_busy_image.m_source = "qrc:/_img/" + name }
+    function setActionOk(s) { m_actionOk = s }
+    function setActionCancel(s) { m_actionCancel = s }
+    function clearList() { i_busy_list.model.clear() }
+    function emitActions(list) {
+        var lines = String(list).split("^")
+        for (var i = 0; i < lines.length; ++i)
+            i_main.command(lines[i].replace(/;/g, "|"))
+    }
+    function ok() {
+        if (m_actionOk === "{connect}") {
+            i_main.command("search|get|" + i_busy_list.currentIndex)
+            i_busy_ok.visible = false
+            i_busy_list.enabled = false
+        } else if (m_actionOk === "{quit}") {
+            quit()
+        } else if (m_actionOk !== "") {
+            emitActions(m_actionOk)
+            stop()
+            i_main.removeWait()
+        }
+    }
+    function cancel() {
+        if (m_actionCancel !== "")
+            emitActions(m_actionCancel)
+        stop()
+        i_main.removeWait()
+    }
+    function quit() {
+        i_busy_text_a.text = T.t("Quit")
+        i_busy_ok.visible = false
+        i_busy_cancel.visible = false
+        i_busy_quit_timer.start()
+    }
+}

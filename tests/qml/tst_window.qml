@@ -1,0 +1,145 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtTest 1.15
+
+// Window rules of the real main document: geometry, tabs, Back, folder browser, cursor.
+TestCase {
+    name: "MainWindow"
+    when: windowShown
+
+    property var win
+    property var busy
+
+    SignalSpy { id: commands; signalName: "command" }
+
+    function initTestCase() {
+        // The profile is empty: no stored geometry.
+        var component = Qt.createComponent("qrc:/_qml/main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        win = component.createObject(null)
+        busy = findChild(win, "_BUSY_")
+        commands.target = win
+    }
+    function cleanupTestCase() { win.destroy() }
+    function init() {
+        busy.stop()
+        win.m_previousTab = -1
+        win.m_cleanScreen = false
+        win.m_tab.m_currentIndex = 2
+        commands.clear()
+    }
+    function lines() {
+        return commands.signalArguments.map(function(a) { return a[0] })
+    }
+
+    function test_firstStartGeometry() {
+        var w = Screen.desktopAvailableWidth * 0.75
+        fuzzyCompare(win.width, w, 1)
+        fuzzyCompare(win.height, w * 9 / 16, 1)
+        fuzzyCompare(win.x, (Screen.desktopAvailableWidth - w) / 2, 1)
+        compare(win.m_tab.m_currentIndex, 2)
+        compare(win.m_tab.m_tabCount, 6)
+        compare(findChild(win, "_PLAYER_").m_seekDuration, 10000)
+    }
+
+    function test_backInWaitModeDoesNothing() {
+        busy.start("wait")
+        win.back()
+        verify(busy.visible)
+        compare(commands.count, 0)
+    }
+    function test_backAsksToQuit() {
+        win.back()
+        compare(lines(), ["busy|setTextA|_Quit?_", "busy|setTextB|",
+                          "busy|setImage|power_settings_new.svg", "busy|start|okcancel",
+                          "busy|setActionOk|{quit}"])
+    }
+    function test_backLeavesCleanScreenOnTv() {
+        win.m_tab.m_currentIndex = 0
+        win.m_cleanScreen = true
+        win.back()
+        verify(!win.m_cleanScreen)
+        compare(commands.count, 0)
+    }
+    function test_tabClickRemembersPreviousTab() {
+        var bar = win.m_tab
+        mouseClick(bar, bar.width / 6 * 3.5, bar.height / 2)
+        compare(bar.m_currentIndex, 3)
+        compare(win.m_previousTab, 2)
+        win.back()
+        compare(bar.m_currentIndex, 2)
+        compare(win.m_previousTab, -1)
+        win.back()
+        compare(lines()[0], "busy|setTextA|_Quit?_")
+    }
+    function test_numberKeysSwitchTabs() {
+        win.requestActivate()
+        tryVerify(function() { return win.active })
+        keyClick(Qt.Key_4)
+        compare(win.m_tab.m_currentIndex, 3)
+        keyClick(Qt.Key_T)
+        compare(win.m_tab.m_currentIndex, 5)
+        compare(win.m_previousTab, -1)
+        // The page view follows the tab bar.
+        verify(findChild(win, "_PAGE_CACHE_").visible)
+    }
+    function test_tabRowWraps() {
+        var cursor = win.m_cursor
+        cursor.m_y = 0
+        win.m_tab.m_currentIndex = 5
+        cursor.right()
+        compare(win.m_tab.m_currentIndex, 0)
+        cursor.left()
+        compare(win.m_tab.m_currentIndex, 5)
+        verify(win.m_at)
+        win.m_at = false
+    }
+    function test_upFolder_data() {
+        return [
+            { tag: "/x", path: "/x", up: "/" },
+            { tag: "/", path: "/", up: "/" },
+            { tag: "/a/b/", path: "/a/b/", up: "/a" }
+        ]
+    }
+    function test_upFolder(data) {
+        var dialog = findChild(win, "_FILE_DIALOG_")
+        dialog.setPath(data.path, "1")
+        dialog.m_b_up.clickFinished()
+        compare(lines(), ["update|fileDialog|" + data.up])
+    }
+    function test_chooseFolder() {
+        var dialog = findChild(win, "_FILE_DIALOG_")
+        dialog.visible = true
+        dialog.m_actionOk = "{setPathVideo}"
+        dialog.setPath("/ro", "0")
+        dialog.m_b_ok.clickFinished()
+        compare(lines(), ["busy|setTextA|_NotWritable_", "busy|setTextB|",
+                          "busy|setImage|cancel.svg", "busy|start|message"])
+        commands.clear()
+        dialog.setPath("/rw", "1")
+        dialog.m_b_ok.clickFinished()
+        compare(lines(), ["set|cache|location|/rw"])
+        verify(!dialog.visible)
+    }
+    function test_fullScreenTwiceRestoresGeometry() {
+        var before = [win.x, win.y, win.width, win.height]
+        win.toggleFullScreen()
+        verify(win.m_fullScreen)
+        win.toggleFullScreen()
+        verify(!win.m_fullScreen)
+        compare([win.x, win.y, win.width, win.height], before)
+    }
+    function test_helpTourSteps() {
+        var help = findChild(win, "_HELP_")
+        help.visible = true
+        compare(help.m_t, "프로그램 찾기")
+        compare(win.m_tab.m_currentIndex, 2)
+        for (var i = 1; i < 14; ++i)
+            help.clicked()
+        compare(help.m_t, "즐감하세요~")
+        compare(win.m_tab.m_currentIndex, 0)
+        help.clicked()
+        verify(!help.visible)
+        compare(win.m_tab.m_currentIndex, 2)
+    }
+}
