@@ -8,7 +8,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
+#include <QDirIterator>
 #include <QJsonDocument>
+#include <QStorageInfo>
 #include <QQmlApplicationEngine>
 #include <QSettings>
 #include <QStandardPaths>
@@ -52,9 +54,8 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
                             "resume", "download"})
         data.mkpath(QLatin1String(sub));
 
-    m_cacheSize = settings.value(QStringLiteral("cacheSize")).toInt();
-    if (m_cacheSize == 0)
-        m_cacheSize = 50;
+    const int cacheSize = settings.value(QStringLiteral("cacheSize")).toInt();
+    m_cache.setSize(cacheSize == 0 ? 50 : cacheSize);
 
     QString location = settings.value(QStringLiteral("cacheLocation")).toString();
     if (location.isEmpty())
@@ -70,7 +71,12 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
                              "busy|setImage|settings.svg", "busy|start|wait", "get|command|init"})
         command(QLatin1String(line));
 
+    m_programTimer.setSingleShot(true);
+    connect(&m_programTimer, &QTimer::timeout, this, &BackEnd::programTimedOut);
+
+    connect(&m_timer, &QTimer::timeout, this, &BackEnd::getCommand);
     m_lastCommandTime = QDateTime::currentDateTime();
+    m_timer.start(5000);
 }
 
 BackEnd::~BackEnd()
@@ -177,10 +183,57 @@ bool BackEnd::execute(const QString& line)
 
     if (verb == QLatin1String("set") && n == 4 && f.at(1) == QLatin1String("cache")) {
         if (f.at(2) == QLatin1String("size")) {
-            m_cacheSize = f.at(3).toInt();
-            QSettings().setValue(QStringLiteral("cacheSize"), m_cacheSize);
+            m_cache.setSize(f.at(3).toInt());
+            QSettings().setValue(QStringLiteral("cacheSize"), m_cache.size());
         } else if (f.at(2) == QLatin1String("location")) {
             setCacheLocation(f.at(3));
+        }
+        return false;
+    }
+
+    if (verb == QLatin1String("get")) {
+        if (n == 3 && f.at(1) == QLatin1String("command")) {
+            m_commandKind = f.at(2);
+            get(Deployment::dataServer() + QStringLiteral("/c"), QString(), this, SLOT(gotCommand()));
+            return true;
+        }
+        if (n == 3 && f.at(1) == QLatin1String("program")) {
+            getProgram(f.at(2));
+            return true;
+        }
+        if (n >= 2 && f.at(1) == QLatin1String("banner")) {
+            getBanner();
+            return true;
+        }
+        return false;
+    }
+
+    if (verb == QLatin1String("download") && n == 4) {
+        if (m_commandKind == QLatin1String("init"))
+            callMethod(QStringLiteral("_BUSY_"), QStringLiteral("setTextB"), f.at(3));
+        get(f.at(1), f.at(2), this, SLOT(gotDownload()));
+        return true;
+    }
+
+    if (verb == QLatin1String("update")) {
+        if (n == 2 && f.at(1) == QLatin1String("browse")) {
+            callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("update"),
+                       QString::fromUtf8(QJsonDocument(m_programs).toJson(QJsonDocument::Indented)));
+        } else if (n == 3 && f.at(1) == QLatin1String("history")) {
+            callMethod(QStringLiteral("_PAGE_HISTORY_"), QStringLiteral("update"), f.at(2));
+        } else if (n == 2 && f.at(1) == QLatin1String("favorite")) {
+            callMethod(QStringLiteral("_PAGE_FAVORITE_"), QStringLiteral("update"));
+        } else if (n == 2 && f.at(1) == QLatin1String("cache")) {
+            updateCache();
+        } else if (n == 4 && f.at(1) == QLatin1String("program")) {
+            if (!f.at(2).isEmpty()) {
+                const QJsonObject program = loadJson(m_pathProgram + QLatin1Char('/') + f.at(2));
+                callMethod(QStringLiteral("_PAGE_PROGRAM_"), QStringLiteral("update"),
+                           QString::fromUtf8(QJsonDocument(program).toJson(QJsonDocument::Indented)),
+                           f.at(3));
+            }
+        } else if (n == 3 && f.at(1) == QLatin1String("fileDialog")) {
+            updateFileDialog(f.at(2));
         }
         return false;
     }
@@ -226,10 +279,147 @@ void BackEnd::setCacheLocation(const QString& folder)
     command(QStringLiteral("update|cache"));
 }
 
-// ---- catalogue and upgrade -------------------------------------------------------------------
+// ---- server scripts, catalogue and upgrade ---------------------------------------------------
+
+void BackEnd::getCommand()
+{
+    if (m_lastCommandTime.secsTo(QDateTime::currentDateTime()) > 3600)
+        command(QStringLiteral("get|command|update"));
+}
+
+void BackEnd::gotCommand()
+{
+    m_lastCommandTime = QDateTime::currentDateTime();
+    const bool init = m_commandKind == QLatin1String("init");
+    if (init) {
+        QString time = m_lastCommandTime.toString(Qt::ISODate).mid(2);
+        time.replace(QLatin1Char('-'), QLatin1Char('.'));
+        time.replace(QLatin1Char('T'), QStringLiteral("   "));
+        callMethod(QStringLiteral("_BUSY_"), QStringLiteral("setTextB"), time);
+    }
+
+    const QStringList lines = m_data.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char('|'));
+        if (f.size() == 4 && f.at(0) == QLatin1String("U")) {
+            upgradeLine(f);
+        } else if (f.size() == 2 && f.at(0) == QLatin1String("P")) {
+            callMethod(QStringLiteral("_CREDIT_"), QStringLiteral("updateTime"));
+            if (f.at(1) == m_torrent.programHash) {
+                qDebug() << "_got program 2_";
+                continue;
+            }
+            command(QStringLiteral("get|program|") + f.at(1));
+            command(QStringLiteral("get|banner"));
+            command(QStringLiteral("update|history|") + m_playLog.toString());
+            command(QStringLiteral("update|browse"));
+            command(QStringLiteral("update|favorite"));
+            QSettings settings;
+            const QString lastProgram = settings.value(QStringLiteral("lastProgram")).toString();
+            if (!lastProgram.isEmpty())
+                command(QStringLiteral("update|program|") + lastProgram + QLatin1Char('|')
+                        + settings.value(QStringLiteral("lastEpisode")).toString());
+            if (init) {
+                command(QStringLiteral("last"));
+                command(QStringLiteral("busy|stop"));
+                command(QStringLiteral("keepalive|off"));
+                if (settings.value(QStringLiteral("showHelp")).toString() != QLatin1String("0")) {
+                    command(QStringLiteral("help"));
+                    settings.setValue(QStringLiteral("showHelp"), QStringLiteral("0"));
+                }
+            }
+        } else if (f.size() == 2 && f.at(0) == QLatin1String("M")) {
+            callMethod(QStringLiteral("_MESSAGE_"), QStringLiteral("set"), f.at(1));
+        }
+    }
+    next();
+}
+
+void BackEnd::getProgram(const QString& hash)
+{
+    if (m_torrent.isComplete(hash)) {
+        gotProgram();
+        return;
+    }
+    m_torrent.programHash = hash;
+    m_torrent.addByHash(hash, m_pathDownload);
+    m_programTimer.start(Deployment::catalogueTimeoutMs());
+}
+
+void BackEnd::programTimedOut()
+{
+    if (m_commands.isEmpty() || !m_commands.first().startsWith(QLatin1String("get|program|")))
+        return;
+    qDebug() << "CATALOGUE TIMEOUT" << m_torrent.programHash;
+    // The torrent keeps downloading; forgetting its hash lets the next script's "P" line load
+    // it again once it is complete. The user is told after the start-up lines have run.
+    m_torrent.programHash.clear();
+    for (const char* line : {"busy|setTextA|프로그램 목록을 불러오지 못했습니다",
+                             "busy|setTextB|잠시 후 다시 시도합니다", "busy|setImage|cancel.svg",
+                             "busy|start|message"})
+        command(QLatin1String(line));
+    next();
+}
+
+void BackEnd::getBanner()
+{
+    QStringList downloads;
+    for (const QJsonValue& value : qAsConst(m_programs)) {
+        const QJsonObject p = value.toObject();
+        const QString id = p.value(QStringLiteral("id")).toString();
+        // The id becomes a file name: nothing that could leave the programme directory.
+        if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")
+            || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')))
+            continue;
+        saveJson(p, m_pathProgram + QLatin1Char('/') + id);
+        const QString banner = p.value(QStringLiteral("banner")).toString();
+        if (banner.isEmpty())
+            continue;
+        const QString path = m_pathBanner + QLatin1Char('/') + id;
+        QFileInfo info(path);
+        if (info.exists() && info.size() == 0)
+            QFile::remove(path);
+        if (!QFileInfo::exists(path))
+            downloads << QStringLiteral("download|") + banner + QLatin1Char('|') + path
+                             + QLatin1Char('|') + p.value(QStringLiteral("title")).toString();
+    }
+    m_commands.removeFirst();
+    prependCommands(downloads);
+    command(QStringLiteral("next"));
+}
+
+void BackEnd::gotDownload()
+{
+    next();
+}
+
+void BackEnd::upgradeLine(const QStringList& f)
+{
+    const QString version = f.at(1);
+    if (!(version > QString::fromLatin1(kVersion)))
+        return;
+    if (f.at(2) != QLatin1String("M") || version.contains(QLatin1Char('/')))
+        return;
+    const QString hash = f.at(3);
+    if (hash == m_torrent.upgradeHash) {
+        if (m_torrent.isComplete(hash))
+            gotUpgrade();
+        return;
+    }
+    m_upgradeVersion = version;
+    m_torrent.upgradeHash = hash;
+    m_torrent.addByHash(hash, m_pathDownload);
+    QList<QFileInfo> files;
+    listFiles(m_pathDownload, files);
+    for (const QFileInfo& file : qAsConst(files)) {
+        if (!file.fileName().contains(m_upgradeVersion) && !file.fileName().endsWith(QLatin1String(".data")))
+            QFile::remove(file.absoluteFilePath());
+    }
+}
 
 void BackEnd::gotProgram()
 {
+    m_programTimer.stop();
     const QString target = m_pathProgram + QStringLiteral("/p.data");
     QFile::remove(target);
     QFile::copy(m_pathDownload + QStringLiteral("/p.data"), target);
@@ -251,6 +441,82 @@ void BackEnd::gotUpgrade()
 {
     callMethod(QStringLiteral("_UPGRADE_"), QStringLiteral("set"), m_upgradeVersion);
     qDebug() << "_got upgrade_";
+}
+
+// ---- page feeds ------------------------------------------------------------------------------
+
+QString BackEnd::jsonString(const QString& s)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+void BackEnd::updateCache()
+{
+    m_cache.updateCacheFiles();
+    m_cache.checkCache();
+    QString text = QStringLiteral("[");
+    for (const QFileInfo& file : qAsConst(m_cache.m_files)) {
+        const QString suffix = file.suffix().toLower();
+        if (suffix != QLatin1String("mp4") && suffix != QLatin1String("mkv") && suffix != QLatin1String("avi"))
+            continue;
+        text += QStringLiteral("{\"filePath\":") + jsonString(file.filePath())
+                + QStringLiteral(",\"fileName\":") + jsonString(file.fileName())
+                + QStringLiteral(",\"hash\":") + jsonString(findHashFromPath(file.path()))
+                + QStringLiteral("},");
+    }
+    if (text.size() > 1)
+        text.chop(1);
+    text += QLatin1Char(']');
+    callMethod(QStringLiteral("_PAGE_CACHE_"), QStringLiteral("update"), text);
+}
+
+void BackEnd::updateFileDialog(const QString& folder)
+{
+    QString text = QStringLiteral("[");
+    if (folder == QLatin1String("V")) {
+        for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+            if (!volume.isValid() || !volume.isReady() || volume.isReadOnly())
+                continue;
+            text += QStringLiteral("{\"filePath\":") + jsonString(volume.name())
+                    + QStringLiteral(",\"fileName\":") + jsonString(volume.displayName())
+                    + QStringLiteral(",\"type\":\"V\"},");
+        }
+    } else {
+        QList<QFileInfo> entries;
+        QDirIterator it(folder, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            entries << it.fileInfo();
+        }
+        // Folders first, then files; by name in UTF-16 order within each kind.
+        std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            if (a.isDir() != b.isDir())
+                return a.isDir();
+            return a.fileName() < b.fileName();
+        });
+        for (const QFileInfo& e : qAsConst(entries)) {
+            text += QStringLiteral("{\"filePath\":") + jsonString(e.filePath())
+                    + QStringLiteral(",\"fileName\":") + jsonString(e.fileName())
+                    + QStringLiteral(",\"writable\":")
+                    + (e.isWritable() ? QStringLiteral("true") : QStringLiteral("false"))
+                    + QStringLiteral(",\"type\":\"") + (e.isDir() ? QLatin1Char('D') : QLatin1Char('F'))
+                    + QStringLiteral("\"},");
+        }
+    }
+    if (text.size() > 1)
+        text.chop(1);
+    text += QLatin1Char(']');
+    callMethod(QStringLiteral("_FILE_DIALOG_"), QStringLiteral("update"), text);
+    if (folder == QLatin1String("V")) {
+        // The browser's setPath takes two arguments; a one-argument call would not reach it.
+        callMethod(QStringLiteral("_FILE_DIALOG_"), QStringLiteral("setPath"), QString(),
+                   QStringLiteral("0"));
+    } else {
+        const QFileInfo info(folder);
+        callMethod(QStringLiteral("_FILE_DIALOG_"), QStringLiteral("setPath"), folder,
+                   info.isDir() && info.isWritable() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 }
 
 // ---- interface bridge ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "net/Http.h"
 #include "search/Search.h"
 #include "storage/ListFile.h"
+#include "stream/Cache.h"
 #include "stream/Torrent.h"
 
 #include <QDateTime>
@@ -53,15 +54,22 @@ public:
     Torrent m_torrent;
     Search m_search;
     ListFile m_playLog;
-    int m_cacheSize = 0; // cache size limit in GB
+    Cache m_cache;
     QString m_commandKind;
+    QTimer m_timer;
     QDateTime m_lastCommandTime;
     QString m_upgradeVersion;
+
+    // JSON string literal of s, with the standard escapes.
+    static QString jsonString(const QString& s);
 
 public slots:
     void command(QString line);
     void next();
+    void getCommand();
+    void gotCommand();
     void gotProgram();
+    void gotDownload();
     void gotUpgrade();
     void removeWait();
 
@@ -70,6 +78,15 @@ private:
     // Runs one line; true when the line is deferred and stays at the head.
     bool execute(const QString& line);
     void setCacheLocation(const QString& folder);
+    void getProgram(const QString& hash);
+    void programTimedOut();
+    void getBanner();
+    void upgradeLine(const QStringList& f);
+    void updateCache();
+    void updateFileDialog(const QString& folder);
+
+    // Bounds how long an unfinished catalogue torrent may hold the command queue.
+    QTimer m_programTimer;
 
     bool m_running = false;
     bool m_pending = false;

@@ -91,4 +91,11 @@ int httpTimeoutMs()
     return ok && ms > 0 ? ms : 30000;
 }
 
+int catalogueTimeoutMs()
+{
+    bool ok = false;
+    const int ms = value("catalogueTimeoutMs", 120000).toInt(&ok);
+    return ok && ms > 0 ? ms : 120000;
+}
+
 } // namespace Deployment

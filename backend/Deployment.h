@@ -35,4 +35,7 @@ constexpr quint8 kDefaultCatalogueMask = 0x5a;
 // Inactivity bound of one HTTP request, in milliseconds.
 int httpTimeoutMs();
 
+// How long the command queue waits for the catalogue torrent, in milliseconds.
+int catalogueTimeoutMs();
+
 } // namespace Deployment

@@ -212,10 +212,10 @@ private slots:
         QCOMPARE(root->property("m_cacheLocation").toString(), dir.path() + "/movies/./");
 
         backEnd->command("set|cache|size|12");
-        QCOMPARE(backEnd->m_cacheSize, 12);
+        QCOMPARE(backEnd->m_cache.size(), 12);
         QCOMPARE(QSettings().value("cacheSize").toInt(), 12);
         backEnd->command("set|cache|size|lots");
-        QCOMPARE(backEnd->m_cacheSize, 0);
+        QCOMPARE(backEnd->m_cache.size(), 0);
         QVERIFY(backEnd->m_commands.isEmpty());
     }
 

@@ -143,7 +143,7 @@ private slots:
         QQmlApplicationEngine engine;
         engine.load(QUrl("qrc:/_qml/main.qml"));
         BackEnd backEnd(&engine);
-        QCOMPARE(backEnd.m_cacheSize, size);
+        QCOMPARE(backEnd.m_cache.size(), size);
         const QString parent = storedLocation.toString() == "chosen"
                                    ? chosen.path()
                                    : QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);

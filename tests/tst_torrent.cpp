@@ -34,6 +34,8 @@ class TestTorrent : public QObject
         backEnd = new BackEnd(engine);
         QVERIFY(backEnd->m_torrent.session);
         QTRY_VERIFY(backEnd->m_torrent.listenPort() > 0);
+        // The start-up script request fails at once (nothing listens there) and frees the queue.
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
         CommandLog::clear();
     }
 
