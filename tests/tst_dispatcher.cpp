@@ -47,7 +47,7 @@ private slots:
         engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
         root = engine->rootObjects().first();
         backEnd = new BackEnd(engine);
-        QCOMPARE(log(), (QStringList{"setTextA:_Initializing_:string", "setTextB:", "start:wait"}));
+        QCOMPARE(log(), (QStringList{"cache:[]", "setTextA:_Initializing_:string", "setTextB:", "start:wait"}));
     }
 
     void immediateLinesRunBackToBack()

@@ -52,6 +52,40 @@ Item {
     }
 
     Item {
+        objectName: "_MESSAGE_"
+        function set(v) { root.record("message:" + v) }
+    }
+    Item {
+        objectName: "_CREDIT_"
+        function updateTime() { root.record("credit") }
+    }
+    Item {
+        objectName: "_PAGE_BROWSE_"
+        function update(json) { root.record("browse:" + JSON.parse(json).length) }
+    }
+    Item {
+        objectName: "_PAGE_PROGRAM_"
+        function update(json, episode) { root.record("program:" + JSON.parse(json).id + ":" + episode) }
+    }
+    Item {
+        objectName: "_PAGE_HISTORY_"
+        function update(text) { root.record("history:" + text) }
+    }
+    Item {
+        objectName: "_PAGE_FAVORITE_"
+        function update() { root.record("favorite") }
+    }
+    Item {
+        objectName: "_PAGE_CACHE_"
+        function update(json) { root.record("cache:" + json) }
+    }
+    Item {
+        objectName: "_FILE_DIALOG_"
+        function update(json) { root.record("files:" + json) }
+        function setPath(path, writable) { root.record("path:" + path + ":" + writable) }
+    }
+
+    Item {
         objectName: "_HELP_"
         visible: false
     }

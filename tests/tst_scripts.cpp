@@ -1,0 +1,369 @@
+#include "TestMain.h"
+
+#include "CommandLog.h"
+#include "HttpServer.h"
+#include "Publisher.h"
+#include "SampleContent.h"
+#include "backend/BackEnd.h"
+#include "backend/Deployment.h"
+#include "storage/FileUtil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QSettings>
+
+// Server scripts, the catalogue and the page feeds, against a loopback data server.
+class TestScripts : public QObject
+{
+    Q_OBJECT
+
+    QQmlApplicationEngine* engine = nullptr;
+    BackEnd* backEnd = nullptr;
+    HttpServer* server = nullptr;
+    CommandLog* commands = nullptr;
+    QTemporaryDir* movies = nullptr;
+
+    QObject* root() { return engine->rootObjects().first(); }
+    QStringList log() const { return engine->rootObjects().first()->property("m_log").toStringList(); }
+    void clearLog() { root()->setProperty("m_log", QVariantList()); }
+    QString dataDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+    void startBackEnd(bool drain = true)
+    {
+        engine = new QQmlApplicationEngine;
+        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        backEnd = new BackEnd(engine);
+        if (drain)
+            QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
+        clearLog();
+        CommandLog::clear();
+    }
+    // Runs one script of the given kind and returns the queue as it stands once the script's
+    // line has completed.
+    QStringList runScript(const QString& kind, const QByteArray& script)
+    {
+        server->route("/c", script);
+        backEnd->command("get|command|" + kind);
+        const bool done = QTest::qWaitFor([this] {
+            return backEnd->m_commands.isEmpty()
+                   || !backEnd->m_commands.first().startsWith("get|command|");
+        }, 5000);
+        return done ? backEnd->m_commands : QStringList{"timed out"};
+    }
+
+private slots:
+    void init()
+    {
+        commands = new CommandLog;
+        movies = new QTemporaryDir;
+        server = new HttpServer;
+        QVERIFY(server->listen());
+        QSettings().setValue("deployment/dataServer", server->base());
+        QSettings().setValue("cacheLocation", movies->path());
+    }
+    void cleanup()
+    {
+        delete backEnd;
+        backEnd = nullptr;
+        delete engine;
+        engine = nullptr;
+        delete server;
+        delete movies;
+        delete commands;
+        TestProfile::resetSettings();
+        removeDir(dataDir());
+    }
+
+    void scripts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("showHelp");
+        QTest::addColumn<QString>("lastProgram");
+        QTest::addColumn<QStringList>("queue");
+        QTest::addColumn<QStringList>("shown");
+
+        const QString h1(40, QLatin1Char('1'));
+        const QString h2(40, QLatin1Char('2'));
+        const QStringList feed{"get|banner", "update|history|", "update|browse", "update|favorite"};
+        const QStringList tail{"last", "busy|stop", "keepalive|off"};
+
+        QTest::newRow("init with help") << "init" << ("P|" + h1).toUtf8() << "" << ""
+            << (QStringList{"get|program|" + h1} + feed + tail + QStringList{"help"})
+            << QStringList{"credit"};
+        QTest::newRow("help shown once") << "init" << ("P|" + h1 + "\nP|" + h2 + "\n").toUtf8() << "1" << ""
+            << (QStringList{"get|program|" + h1} + feed + tail + QStringList{"help", "get|program|" + h2}
+                + feed + tail)
+            << QStringList{"credit", "credit"};
+        QTest::newRow("no help after 0") << "init" << ("P|" + h1).toUtf8() << "0" << ""
+            << (QStringList{"get|program|" + h1} + feed + tail) << QStringList{"credit"};
+        QTest::newRow("update has no tail") << "update" << ("P|" + h1).toUtf8() << "" << ""
+            << (QStringList{"get|program|" + h1} + feed) << QStringList{"credit"};
+        QTest::newRow("last programme") << "update" << ("P|" + h1).toUtf8() << "0" << "runningman"
+            << (QStringList{"get|program|" + h1} + feed + QStringList{"update|program|runningman|610"})
+            << QStringList{"credit"};
+        QTest::newRow("ignored lines") << "update"
+            << ("M|a|b\nP|" + h1 + "|x\nU|9.0|W|" + h2 + "\nQ|x\n").toUtf8() << "" << ""
+            << QStringList{} << QStringList{};
+        QTest::newRow("message") << "update" << QByteArray("M|점검 안내\r") << "" << ""
+            << QStringList{} << QStringList{"message:점검 안내\r"};
+        QTest::newRow("failed request") << "init" << QByteArray() << "" << "" << QStringList{} << QStringList{};
+    }
+
+    void scripts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, script);
+        QFETCH(QString, showHelp);
+        QFETCH(QString, lastProgram);
+        QFETCH(QStringList, queue);
+        QFETCH(QStringList, shown);
+        startBackEnd();
+        QSettings settings;
+        if (!showHelp.isEmpty())
+            settings.setValue("showHelp", showHelp);
+        if (!lastProgram.isEmpty()) {
+            settings.setValue("lastProgram", lastProgram);
+            settings.setValue("lastEpisode", "610");
+        }
+        if (script.isEmpty())
+            server->route("/c", QByteArray(), 500);
+        QStringList got = runScript(kind, script);
+        // The first "get|program|" line is at the head, waiting for its torrent.
+        QCOMPARE(got, queue);
+        QStringList seen;
+        for (const QString& s : log())
+            if (!s.startsWith("setTextB:"))
+                seen << s;
+        QCOMPARE(seen, shown);
+        QCOMPARE(server->requests.last(), QString("/c"));
+        if (!queue.isEmpty() && kind == "init")
+            QCOMPARE(QSettings().value("showHelp").toString(), QString("0"));
+    }
+
+    void sameCatalogueHashDoesNothing()
+    {
+        startBackEnd();
+        const QString h(40, QLatin1Char('a'));
+        backEnd->m_torrent.programHash = h;
+        QCOMPARE(runScript("update", ("P|" + h).toUtf8()), QStringList{});
+        QCOMPARE(log(), QStringList{"credit"});
+    }
+
+    void initShowsFetchTime()
+    {
+        startBackEnd();
+        runScript("init", "");
+        const QString shown = log().value(0);
+        QVERIFY2(QRegularExpression("^setTextB:\\d\\d\\.\\d\\d\\.\\d\\d   \\d\\d:\\d\\d:\\d\\d$")
+                     .match(shown).hasMatch(), qPrintable(shown));
+    }
+
+    void hourlyUpdate()
+    {
+        startBackEnd();
+        backEnd->m_lastCommandTime = QDateTime::currentDateTime().addSecs(-3599);
+        backEnd->getCommand();
+        QVERIFY(CommandLog::lines().isEmpty());
+        backEnd->m_lastCommandTime = QDateTime::currentDateTime().addSecs(-3601);
+        server->route("/c", QByteArray());
+        backEnd->getCommand();
+        QCOMPARE(CommandLog::lines().value(0), QString("get|command|update"));
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_lastCommandTime.secsTo(QDateTime::currentDateTime()) < 5);
+    }
+
+    void catalogueDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("programs");
+        const QJsonArray two{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}}};
+        const quint8 mask = Deployment::catalogueMask();
+        QTest::newRow("good") << Publisher::encode(two, mask) << 2;
+        QTest::newRow("wrong mask") << Publisher::encode(two, mask ^ 0x11) << 0;
+        QTest::newRow("truncated") << Publisher::encode(two, mask).left(12) << 0;
+        QByteArray object = qCompress(QJsonDocument(QJsonObject{{"id", "a"}}).toJson());
+        for (char& c : object)
+            c ^= char(mask);
+        QTest::newRow("object, not array") << object << 0;
+    }
+
+    void catalogueDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, programs);
+        startBackEnd();
+        QFile file(backEnd->m_pathDownload + "/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
+        backEnd->gotProgram();
+        QCOMPARE(backEnd->m_programs.size(), programs);
+    }
+
+    void missingCatalogueKeepsPrevious()
+    {
+        startBackEnd();
+        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
+        backEnd->gotProgram();
+        QCOMPARE(backEnd->m_programs.size(), 1);
+    }
+
+    void unsafeIdsAreSkipped()
+    {
+        startBackEnd();
+        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "../escape"}, {"banner", "http://127.0.0.1:9/x"}},
+                                         QJsonObject{{"id", ".."}}, QJsonObject{{"id", ""}},
+                                         QJsonObject{{"id", "a/b"}},
+                                         QJsonObject{{"id", "fine"}, {"title", "좋아"}}};
+        backEnd->command("get|banner");
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QCOMPARE(QDir(backEnd->m_pathProgram).entryList(QDir::Files), QStringList{"fine"});
+        QVERIFY(!QFileInfo::exists(backEnd->m_pathData + "/escape"));
+        QCOMPARE(loadJson(backEnd->m_pathProgram + "/fine").value("title").toString(), QString("좋아"));
+    }
+
+    void catalogueTimeoutFreesTheQueue()
+    {
+        QSettings().setValue("deployment/catalogueTimeoutMs", 400);
+        startBackEnd();
+        const QString nobody(40, QLatin1Char('d'));
+        server->route("/c", ("P|" + nobody).toUtf8());
+        QSettings().setValue("showHelp", "0");
+        backEnd->command("get|command|init");
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 5000);
+        QCOMPARE(backEnd->m_torrent.programHash, QString());
+        const QStringList l = log();
+        QVERIFY(l.indexOf("stop") >= 0);
+        QVERIFY(l.lastIndexOf("start:message") > l.indexOf("stop"));
+        // The next script with the same hash tries again.
+        CommandLog::clear();
+        backEnd->command("get|command|update");
+        QTRY_VERIFY(CommandLog::lines().contains("get|program|" + nobody));
+    }
+
+    // The publisher's real script and catalogue torrent, end to end.
+    void publishedCatalogue()
+    {
+        QTemporaryDir content;
+        QVERIFY(SampleContent::generate(content.path(), 0));
+        // A title with "|" makes a download line the dispatcher ignores: no banner for it.
+        QFile description(content.filePath("catalogue.json"));
+        QVERIFY(description.open(QIODevice::ReadOnly));
+        QJsonArray programmes = QJsonDocument::fromJson(description.readAll()).array();
+        description.close();
+        QJsonObject first = programmes.at(0).toObject();
+        first.insert("title", "Running|Man");
+        programmes.replace(0, first);
+        QVERIFY(description.open(QIODevice::WriteOnly));
+        description.write(QJsonDocument(programmes).toJson());
+        description.close();
+
+        Publisher::Options options;
+        options.contentDir = content.path();
+        options.port = 0;
+        options.message = "테스트 서버";
+        Publisher publisher(options);
+        QVERIFY2(publisher.start(), qPrintable(publisher.error()));
+        QSettings().setValue("deployment/dataServer", publisher.base());
+
+        // A banner left empty by an earlier failed download is fetched again.
+        QDir().mkpath(dataDir() + "/program/banner");
+        QFile empty(dataDir() + "/program/banner/alone");
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+
+        startBackEnd(false);
+        publisher.seeder().connectTo(backEnd->m_torrent.listenPort());
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 30000);
+
+        QCOMPARE(backEnd->m_programs.size(), programmes.size());
+        for (const QJsonValue& v : qAsConst(programmes)) {
+            const QString id = v.toObject().value("id").toString();
+            QVERIFY2(QFileInfo::exists(backEnd->m_pathProgram + "/" + id), qPrintable(id));
+            const QFileInfo banner(backEnd->m_pathBanner + "/" + id);
+            if (id == first.value("id").toString())
+                QVERIFY(!banner.exists());
+            else
+                QVERIFY2(banner.size() > 1000, qPrintable(id));
+        }
+        const QStringList l = log();
+        QVERIFY(l.contains("message:테스트 서버"));
+        QVERIFY(l.contains(QString("browse:%1").arg(programmes.size())));
+        QVERIFY(l.indexOf("stop") > l.indexOf(QString("browse:%1").arg(programmes.size())));
+        QCOMPARE(backEnd->m_torrent.programHash, publisher.programHash());
+    }
+
+    void folderListing()
+    {
+        startBackEnd();
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("b");
+        QDir(dir.path()).mkpath("A");
+        for (const char* name : {"c", "B", ".hidden", "q\"uote\\d"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        backEnd->command("update|fileDialog|" + dir.path());
+        const QStringList l = log();
+        QCOMPARE(l.size(), 2);
+        const QString json = l.at(0).mid(6);
+        const QJsonArray rows = QJsonDocument::fromJson(json.toUtf8()).array();
+        QStringList names;
+        for (const QJsonValue& r : rows)
+            names << r.toObject().value("type").toString() + r.toObject().value("fileName").toString();
+        QCOMPARE(names, (QStringList{"DA", "Db", "FB", "Fc", "Fq\"uote\\d"}));
+        QVERIFY(json.startsWith("[{\"filePath\":\"" + dir.path() + "/A\",\"fileName\":\"A\",\"writable\":true,\"type\":\"D\"},"));
+        QCOMPARE(l.at(1), "path:" + dir.path() + ":1");
+
+        clearLog();
+        backEnd->command("update|fileDialog|" + dir.path() + "/missing");
+        QCOMPARE(log(), (QStringList{"files:[]", "path:" + dir.path() + "/missing:0"}));
+
+        clearLog();
+        backEnd->command("update|fileDialog|V");
+        QVERIFY(QJsonDocument::fromJson(log().value(0).mid(6).toUtf8()).isArray());
+        QCOMPARE(log().value(1), QString("path::0"));
+    }
+
+    void cacheListing()
+    {
+        startBackEnd();
+        backEnd->command("update|cache");
+        QCOMPARE(log(), QStringList{"cache:[]"});
+
+        const QString hash = "0123456789ABCDEF0123456789abcdef01234567";
+        QDir(backEnd->m_pathCache).mkpath(hash + "/show");
+        for (const QString& name : {hash + "/show/EP1.MP4", hash + "/notes.txt", QString("loose.mkv")}) {
+            QFile f(backEnd->m_pathCache + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        clearLog();
+        backEnd->command("update|cache");
+        const QJsonArray rows = QJsonDocument::fromJson(log().value(0).mid(6).toUtf8()).array();
+        QCOMPARE(rows.size(), 2);
+        QStringList seen;
+        for (const QJsonValue& r : rows)
+            seen << r.toObject().value("fileName").toString() + "@" + r.toObject().value("hash").toString();
+        seen.sort();
+        QCOMPARE(seen, (QStringList{"EP1.MP4@" + hash, "loose.mkv@"}));
+    }
+
+    void programFeed()
+    {
+        startBackEnd();
+        saveJson(QJsonObject{{"id", "runningman"}, {"title", "런닝맨"}}, backEnd->m_pathProgram + "/runningman");
+        backEnd->command("update|program||5");
+        QVERIFY(log().isEmpty());
+        backEnd->command("update|program|runningman|5");
+        backEnd->command("update|history|a\tb\n");
+        backEnd->command("update|browse");
+        QCOMPARE(log(), (QStringList{"program:runningman:5", "history:a\tb\n", "browse:0"}));
+    }
+};
+
+ZEBO_TEST_MAIN(TestScripts)
+#include "tst_scripts.moc"

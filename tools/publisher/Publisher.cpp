@@ -1,0 +1,129 @@
+#include "Publisher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+Publisher::Publisher(const Options& options, QObject* parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_seeder(options.uploadRate)
+{
+    m_http.handler = [this](const QString& target) { return serve(target); };
+}
+
+QString Publisher::base() const
+{
+    return QStringLiteral("http://%1:%2").arg(m_options.host).arg(m_http.port());
+}
+
+QByteArray Publisher::encode(const QJsonArray& catalogue, quint8 mask)
+{
+    QByteArray data = qCompress(QJsonDocument(catalogue).toJson(QJsonDocument::Compact));
+    for (char& c : data)
+        c ^= char(mask);
+    return data;
+}
+
+bool Publisher::start()
+{
+    const QDir content(m_options.contentDir);
+    QFile description(content.filePath(QStringLiteral("catalogue.json")));
+    if (!description.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("cannot read ") + description.fileName();
+        return false;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(description.readAll());
+    if (!doc.isArray()) {
+        m_error = description.fileName() + QStringLiteral(" is not a JSON array");
+        return false;
+    }
+    if (!m_http.listen(m_options.port)) {
+        m_error = QStringLiteral("cannot listen on port %1").arg(m_options.port);
+        return false;
+    }
+
+    m_catalogue = QJsonArray();
+    for (const QJsonValue& value : doc.array()) {
+        QJsonObject p = value.toObject();
+        const QString id = p.value(QStringLiteral("id")).toString();
+
+        QJsonObject hashes = p.value(QStringLiteral("hash")).toObject();
+        const QJsonObject media = p.value(QStringLiteral("media")).toObject();
+        for (auto it = media.begin(); it != media.end(); ++it) {
+            const QString file = content.filePath(it.value().toString());
+            const QString hash = m_seeder.seed(file, m_options.pieceSize);
+            if (hash.isEmpty()) {
+                m_error = QStringLiteral("cannot seed ") + file;
+                return false;
+            }
+            QJsonArray entries = hashes.value(it.key()).toArray();
+            entries.prepend(QStringLiteral("0720|") + hash + QLatin1Char('|') + QFileInfo(file).fileName());
+            hashes.insert(it.key(), entries);
+        }
+        p.remove(QStringLiteral("media"));
+        if (!hashes.isEmpty())
+            p.insert(QStringLiteral("hash"), hashes);
+
+        const QString bannerFile = p.take(QStringLiteral("bannerFile")).toString();
+        if (!bannerFile.isEmpty() && QFileInfo::exists(content.filePath(bannerFile))) {
+            m_banners.insert(id, content.filePath(bannerFile));
+            p.insert(QStringLiteral("banner"),
+                     base() + QStringLiteral("/banner/") + QString::fromUtf8(QUrl::toPercentEncoding(id)));
+        }
+        m_catalogue.append(p);
+    }
+
+    const QString published = content.filePath(QStringLiteral("published"));
+    QDir().mkpath(published);
+    QFile data(published + QStringLiteral("/p.data"));
+    if (!data.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("cannot write ") + data.fileName();
+        return false;
+    }
+    data.write(encode(m_catalogue, m_options.mask));
+    data.close();
+    m_programHash = m_seeder.seed(data.fileName(), 16 * 1024);
+    if (m_programHash.isEmpty()) {
+        m_error = QStringLiteral("cannot seed the catalogue");
+        return false;
+    }
+
+    for (int port : qAsConst(m_options.peers))
+        m_seeder.connectTo(port);
+    return true;
+}
+
+QString Publisher::script() const
+{
+    QString script = QStringLiteral("P|") + m_programHash + QLatin1Char('\n');
+    if (!m_options.message.isEmpty())
+        script += QStringLiteral("M|") + m_options.message + QLatin1Char('\n');
+    return script;
+}
+
+HttpServer::Response Publisher::serve(const QString& target)
+{
+    HttpServer::Response response;
+    const QString path = QUrl(target).path();
+    if (path == QLatin1String("/c")) {
+        response.body = script().toUtf8();
+        response.headers.append(qMakePair(QByteArray("Content-Type"),
+                                          QByteArray("text/plain; charset=utf-8")));
+        return response;
+    }
+    if (path.startsWith(QLatin1String("/banner/"))) {
+        // Banners are found by programme id, never by a path taken from the request.
+        QFile banner(m_banners.value(path.mid(8)));
+        if (!banner.fileName().isEmpty() && banner.open(QIODevice::ReadOnly)) {
+            response.body = banner.readAll();
+            response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
+            return response;
+        }
+    }
+    response.status = 404;
+    return response;
+}

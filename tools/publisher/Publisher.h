@@ -1,0 +1,62 @@
+#pragma once
+
+#include "HttpServer.h"
+#include "Seeder.h"
+
+#include <QJsonArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// A self-hosted data server for ZEBO: turns a catalogue description and its episode media into
+// torrents and the masked catalogue file, seeds them all on loopback and answers the script
+// request ("/c") and the banner requests over HTTP.
+//
+// Content folder: catalogue.json (an array of programmes as ZEBO shows them, plus "media":
+// date key -> episode file relative to the folder, and "bannerFile": image relative to the
+// folder), the media and banner files, and "published/" where p.data is written.
+class Publisher : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QString contentDir;
+        QString host = QStringLiteral("127.0.0.1");
+        quint16 port = 8080;
+        int uploadRate = 0;          // bytes per second for every torrent, 0 for none
+        QList<int> peers;            // listen ports of ZEBO instances to connect to
+        quint8 mask = 0x5a;          // catalogue mask shared with the program
+        int pieceSize = 1024 * 1024; // episode torrents
+        QString message;             // optional "M" line
+    };
+
+    explicit Publisher(const Options& options, QObject* parent = nullptr);
+
+    // Builds and seeds everything, then listens. False with error() when it could not.
+    bool start();
+    QString error() const { return m_error; }
+
+    QString base() const;
+    QString programHash() const { return m_programHash; }
+    QJsonArray catalogue() const { return m_catalogue; }
+    Seeder& seeder() { return m_seeder; }
+    HttpServer& http() { return m_http; }
+    // The script served at "/c".
+    QString script() const;
+
+    // The masked, compressed form of a catalogue, as the program reads it.
+    static QByteArray encode(const QJsonArray& catalogue, quint8 mask);
+
+private:
+    HttpServer::Response serve(const QString& target);
+
+    Options m_options;
+    Seeder m_seeder;
+    HttpServer m_http;
+    QJsonArray m_catalogue;
+    QString m_programHash;
+    QString m_error;
+    QHash<QString, QString> m_banners; // programme id -> banner file
+};

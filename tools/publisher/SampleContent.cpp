@@ -1,0 +1,201 @@
+#include "SampleContent.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+
+namespace {
+
+struct Show
+{
+    const char* id;
+    const char* title;
+    const char* channel;
+    QStringList day;
+    const char* time;
+    int startedDaysAgo;  // first broadcast
+    int endedDaysAgo;    // -1 while running
+    const char* rating;
+    const char* genre;
+    int firstEpisode;
+    int episodes;
+    int weekday;         // Qt day of week of the broadcast
+    QColor colour;
+};
+
+QString key(const QDate& d) { return d.toString(QStringLiteral("yyyy.MM.dd")); }
+
+void banner(const QString& path, const QString& title, const QString& channel, const QColor& colour)
+{
+    QImage image(640, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 640, 240);
+    gradient.setColorAt(0, colour.darker(250));
+    gradient.setColorAt(1, colour);
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QColor(255, 255, 255, 40));
+    for (int x = -240; x < 640; x += 24)
+        painter.drawLine(x, 240, x + 240, 0);
+    QFont font(QStringLiteral("NanumGothic"));
+    font.setBold(true);
+    font.setPixelSize(64);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(32, 40, 576, 130), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title);
+    font.setPixelSize(28);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255, 200));
+    painter.drawText(QRect(32, 170, 576, 40), Qt::AlignLeft | Qt::AlignVCenter, channel);
+    painter.end();
+    image.save(path);
+}
+
+bool video(const QString& path, int seconds, const QString& pattern, int tone, bool faststart,
+           QString* error)
+{
+    QStringList args{QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     pattern + QStringLiteral("=size=1280x720:rate=30"),
+                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("sine=frequency=%1:sample_rate=48000").arg(tone),
+                     QStringLiteral("-t"), QString::number(seconds),
+                     // A little moving noise keeps the bitrate of a flat test pattern realistic.
+                     QStringLiteral("-vf"), QStringLiteral("noise=alls=8:allf=t"),
+                     QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                     QStringLiteral("veryfast"), QStringLiteral("-b:v"), QStringLiteral("4M"),
+                     QStringLiteral("-g"), QStringLiteral("60"), QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                     QStringLiteral("-b:a"), QStringLiteral("128k")};
+    if (faststart)
+        args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    args << path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), args);
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("ffmpeg failed for ") + path + QStringLiteral(": ")
+                     + QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace SampleContent {
+
+bool generate(const QString& dir, int seconds, QString* error)
+{
+    const QDir root(dir);
+    root.mkpath(QStringLiteral("banner"));
+    root.mkpath(QStringLiteral("media"));
+    const QDate today = QDate::currentDate();
+
+    const QList<Show> shows{
+        {"runningman", "런닝맨", "SBS", {"일"}, "17:00", 2900, -1, "7.5", "예능", 680, 8, 7, QColor(230, 120, 20)},
+        {"alone", "나 혼자 산다", "MBC", {"금"}, "23:10", 3300, -1, "9.1", "예능", 520, 8, 5, QColor(60, 140, 220)},
+        {"infinite", "무한도전", "MBC", {"토"}, "18:25", 4800, 2800, "12.4", "예능", 556, 6, 6, QColor(200, 50, 60)},
+        {"blues", "우리들의 블루스", "tvN", {"토", "일"}, "21:10", 20, -1, "11.6", "드라마", 1, 6, 6, QColor(30, 150, 150)},
+        {"forest", "비밀의 숲", "tvN", {"토", "일"}, "21:00", 900, 830, "6.6", "드라마/시사", 13, 4, 6, QColor(40, 110, 60)},
+        {"unanswered", "그것이 알고싶다", "SBS", {"토"}, "23:10", 5000, -1, "8.2", "시사", 1380, 6, 6, QColor(90, 90, 110)},
+        {"pdnote", "PD수첩", "MBC", {"화"}, "22:30", 6000, -1, "4.1", "시사", 1370, 5, 2, QColor(150, 40, 120)},
+        {"world", "걸어서 세계속으로", "KBS1", {"토"}, "09:40", 6500, -1, "5.3", "여행", 860, 5, 6, QColor(20, 120, 200)},
+        {"battletrip", "배틀트립", "KBS2", {"토"}, "21:20", 2500, 1400, "", "여행/예능", 170, 4, 6, QColor(240, 170, 30)},
+        {"immortal", "불후의 명곡", "KBS2", {"토"}, "18:05", 5200, -1, "6.9", "음악", 620, 6, 6, QColor(170, 30, 30)},
+        {"musicbank", "뮤직뱅크", "KBS2", {"금"}, "17:00", 9000, -1, "1.2", "음악", 1150, 5, 5, QColor(220, 60, 140)},
+        {"wednesday", "수요미식회", "tvN", {"수"}, "20:10", 2600, 1500, "2.5", "음식", 190, 4, 3, QColor(180, 110, 50)},
+        {"alley", "백종원의 골목식당", "SBS", {"수"}, "22:35", 10, -1, "7.8", "음식/예능", 1, 2, 3, QColor(120, 160, 40)},
+    };
+
+    // The episodes with real video: one MP4 with its index at the end, one with it at the
+    // start, one MKV.
+    struct Clip { const char* id; const char* file; const char* pattern; int tone; bool faststart; };
+    const QList<Clip> clips{{"runningman", "media/runningman-latest.mp4", "testsrc2", 440, false},
+                            {"unanswered", "media/unanswered-latest.mp4", "smptehdbars", 660, true},
+                            {"blues", "media/blues-latest.mkv", "testsrc", 550, false}};
+
+    QJsonArray catalogue;
+    for (const Show& s : shows) {
+        QJsonObject p;
+        p.insert(QStringLiteral("id"), QString::fromLatin1(s.id));
+        p.insert(QStringLiteral("title"), QString::fromUtf8(s.title));
+        p.insert(QStringLiteral("channel"), QString::fromUtf8(s.channel));
+        if (s.day.size() == 1)
+            p.insert(QStringLiteral("day"), s.day.first());
+        else
+            p.insert(QStringLiteral("day"), QJsonArray::fromStringList(s.day));
+        p.insert(QStringLiteral("time"), QString::fromLatin1(s.time));
+        const QDate begin = today.addDays(-s.startedDaysAgo);
+        const QDate end = s.endedDaysAgo >= 0 ? today.addDays(-s.endedDaysAgo) : QDate();
+        p.insert(QStringLiteral("begin"), begin.toString(Qt::ISODate));
+        p.insert(QStringLiteral("end"), end.isValid() ? end.toString(Qt::ISODate) : QString());
+        p.insert(QStringLiteral("rating"), QString::fromLatin1(s.rating));
+        p.insert(QStringLiteral("genre"), QString::fromUtf8(s.genre));
+
+        // The last broadcast day on or before the end (or today), then weekly backwards.
+        QDate last = end.isValid() ? end : today;
+        while (last.dayOfWeek() != s.weekday)
+            last = last.addDays(-1);
+        QList<QDate> dates;
+        for (int i = s.episodes - 1; i >= 0; --i) {
+            const QDate d = last.addDays(-7 * i);
+            if (d >= begin)
+                dates << d;
+        }
+        QJsonObject episode;
+        QJsonObject synopsis;
+        int number = s.firstEpisode;
+        for (const QDate& d : qAsConst(dates)) {
+            // The drama airs two episodes on its first date of the week.
+            if (QString::fromLatin1(s.id) == QLatin1String("forest") && d == dates.last()) {
+                episode.insert(key(d), QStringLiteral("%1|%2").arg(number).arg(number + 1));
+                synopsis.insert(key(d), QStringLiteral("%1회: 검사 황시목이 새 단서를 찾는다.|%2회: 한여진이 진실에 다가선다.")
+                                            .arg(number).arg(number + 1));
+                number += 2;
+                continue;
+            }
+            episode.insert(key(d), QString::number(number));
+            synopsis.insert(key(d), QStringLiteral("%1 %2회. %3 방송분입니다.")
+                                        .arg(QString::fromUtf8(s.title)).arg(number)
+                                        .arg(d.toString(QStringLiteral("M월 d일"))));
+            ++number;
+        }
+        p.insert(QStringLiteral("episode"), episode);
+        p.insert(QStringLiteral("synopsis"), synopsis);
+
+        for (const Clip& clip : clips) {
+            if (QLatin1String(clip.id) == QLatin1String(s.id) && !dates.isEmpty() && seconds > 0) {
+                if (!QFileInfo::exists(root.filePath(QLatin1String(clip.file)))
+                    && !video(root.filePath(QLatin1String(clip.file)), seconds,
+                              QLatin1String(clip.pattern), clip.tone, clip.faststart, error))
+                    return false;
+                p.insert(QStringLiteral("media"),
+                         QJsonObject{{key(dates.last()), QString::fromLatin1(clip.file)}});
+            }
+        }
+
+        const QString bannerFile = QStringLiteral("banner/") + QLatin1String(s.id) + QStringLiteral(".png");
+        banner(root.filePath(bannerFile), QString::fromUtf8(s.title), QString::fromUtf8(s.channel), s.colour);
+        p.insert(QStringLiteral("bannerFile"), bannerFile);
+        catalogue.append(p);
+    }
+
+    QFile file(root.filePath(QStringLiteral("catalogue.json")));
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot write ") + file.fileName();
+        return false;
+    }
+    file.write(QJsonDocument(catalogue).toJson(QJsonDocument::Indented));
+    return true;
+}
+
+} // namespace SampleContent

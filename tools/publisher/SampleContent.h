@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Writes a sample content folder for the publisher: a dozen Korean programmes over the browse
+// page's genres with dated episodes and synopses, banners rendered with their titles, and
+// (with videos) a few short H.264/AAC episodes made with ffmpeg.
+namespace SampleContent {
+
+// seconds: length of each generated video; 0 generates no video.
+bool generate(const QString& dir, int seconds, QString* error = nullptr);
+
+} // namespace SampleContent

@@ -1,0 +1,77 @@
+// zebo-publisher: a self-hosted data server for ZEBO on loopback.
+//
+//   zebo-publisher --generate DIR [--video-seconds N]   write sample content into DIR
+//   zebo-publisher --content DIR [--port 8080] [--upload-rate BYTES] [--peer PORT]...
+//                  [--mask BYTE] [--message TEXT] [--ready-file PATH]
+#include "Publisher.h"
+#include "SampleContent.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <csignal>
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // banners are painted without a display
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zebo-publisher"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Serves a ZEBO catalogue and seeds its episodes on loopback."));
+    parser.addHelpOption();
+    const QCommandLineOption generate(QStringLiteral("generate"), QStringLiteral("Write sample content into DIR and exit."), QStringLiteral("DIR"));
+    const QCommandLineOption seconds(QStringLiteral("video-seconds"), QStringLiteral("Length of each sample video."), QStringLiteral("N"), QStringLiteral("45"));
+    const QCommandLineOption content(QStringLiteral("content"), QStringLiteral("Content folder to publish."), QStringLiteral("DIR"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("HTTP port on 127.0.0.1."), QStringLiteral("PORT"), QStringLiteral("8080"));
+    const QCommandLineOption rate(QStringLiteral("upload-rate"), QStringLiteral("Upload cap in bytes per second (0: none)."), QStringLiteral("BYTES"), QStringLiteral("0"));
+    const QCommandLineOption peer(QStringLiteral("peer"), QStringLiteral("Listen port of a ZEBO on 127.0.0.1 to seed to."), QStringLiteral("PORT"));
+    const QCommandLineOption mask(QStringLiteral("mask"), QStringLiteral("Catalogue mask byte."), QStringLiteral("BYTE"), QStringLiteral("0x5a"));
+    const QCommandLineOption message(QStringLiteral("message"), QStringLiteral("Message line of the script."), QStringLiteral("TEXT"));
+    const QCommandLineOption ready(QStringLiteral("ready-file"), QStringLiteral("File written once serving."), QStringLiteral("PATH"));
+    parser.addOptions({generate, seconds, content, port, rate, peer, mask, message, ready});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (parser.isSet(generate)) {
+        QString error;
+        if (!SampleContent::generate(parser.value(generate), parser.value(seconds).toInt(), &error)) {
+            err << "zebo-publisher: " << error << "\n";
+            return 1;
+        }
+        out << "sample content written to " << parser.value(generate) << "\n";
+        return 0;
+    }
+    if (!parser.isSet(content)) {
+        parser.showHelp(2);
+    }
+
+    Publisher::Options options;
+    options.contentDir = parser.value(content);
+    options.port = quint16(parser.value(port).toUInt());
+    options.uploadRate = parser.value(rate).toInt();
+    for (const QString& p : parser.values(peer))
+        options.peers << p.toInt();
+    options.mask = quint8(parser.value(mask).toUInt(nullptr, 0));
+    options.message = parser.value(message);
+
+    Publisher publisher(options);
+    if (!publisher.start()) {
+        err << "zebo-publisher: " << publisher.error() << "\n";
+        return 1;
+    }
+    out << "serving " << publisher.base() << "/c  catalogue " << publisher.programHash() << "\n";
+    out.flush();
+    if (parser.isSet(ready)) {
+        QFile f(parser.value(ready));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(publisher.base().toUtf8() + "\n");
+    }
+    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    return app.exec();
+}
