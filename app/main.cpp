@@ -1,3 +1,4 @@
+#include "app/QuitOnSignal.h"
 #include "app/RunGuard.h"
 #include "backend/BackEnd.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
             return -1;
 
         BackEnd* backEnd = new BackEnd(&engine);
+        QuitOnSignal quitOnSignal;
         code = app.exec();
         delete backEnd;
     }

@@ -1,13 +1,101 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts ZEBO. Without a display it runs under Xvfb.
+# Installs what is missing, builds, and runs ZEBO against its embedded local default: the local
+# publisher (tools/publisher) serving sample content on 127.0.0.1, with a demo profile of its
+# own under demo/ (never the user's real settings or data).
+#
+# With a display, ZEBO opens normally and the publisher stops when ZEBO is closed. Without one,
+# ZEBO runs under Xvfb, screenshots of the start-up overlay and of the loaded catalogue are saved
+# into demo/screenshots/, and everything stops by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$(pwd)
 
 bash scripts/deps.sh
 bash scripts/build.sh
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run: no display; starting ZEBO under Xvfb"
-  exec xvfb-run -a -s "-screen 0 1280x720x24" ./build/zebo
+DEMO="$ROOT/demo"
+CONTENT="$DEMO/content"
+PROFILE="$DEMO/profile"
+SHOTS="$DEMO/screenshots"
+PORT=${ZEBO_DEMO_PORT:-8080}
+mkdir -p "$PROFILE/config/NORL" "$PROFILE/data" "$PROFILE/movies" "$SHOTS"
+
+if [ ! -f "$CONTENT/catalogue.json" ]; then
+  echo "run: generating sample content (a minute or two, once)"
+  ./build/zebo-publisher --generate "$CONTENT"
 fi
-exec ./build/zebo
+
+# The demo profile points every outside address at the publisher and keeps the swarm local.
+CONF="$PROFILE/config/NORL/ZEBO.conf"
+touch "$CONF"
+python_free_set() { # key value: set a key of the [General]/[deployment] INI without other tools
+  local section=$1 key=$2 value=$3
+  if ! grep -q "^\[$section\]" "$CONF"; then printf '\n[%s]\n' "$section" >> "$CONF"; fi
+  if awk -v s="[$section]" -v k="$key" '$0==s{f=1;next} /^\[/{f=0} f && index($0,k"=")==1{found=1} END{exit !found}' "$CONF"; then
+    awk -v s="[$section]" -v k="$key" -v v="$value" '$0==s{f=1;print;next} /^\[/{f=0} f && index($0,k"=")==1{print k"="v;next} {print}' "$CONF" > "$CONF.tmp" && mv "$CONF.tmp" "$CONF"
+  else
+    awk -v s="[$section]" -v k="$key" -v v="$value" '{print} $0==s{print k"="v}' "$CONF" > "$CONF.tmp" && mv "$CONF.tmp" "$CONF"
+  fi
+}
+python_free_set deployment dataServer "http://127.0.0.1:$PORT"
+python_free_set deployment searchBase "http://127.0.0.1:$PORT"
+python_free_set deployment dhtRouters ""
+python_free_set deployment listenInterfaces "127.0.0.1:7078"
+python_free_set deployment upnp false
+python_free_set deployment natpmp false
+python_free_set deployment lsd false
+python_free_set deployment broadcastAddress "127.255.255.255"
+if ! grep -q '^cacheLocation=' "$CONF"; then python_free_set General cacheLocation "$PROFILE/movies"; fi
+
+export XDG_CONFIG_HOME="$PROFILE/config" XDG_DATA_HOME="$PROFILE/data"
+
+PIDS=()
+cleanup() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+rm -f "$DEMO/publisher.ready"
+./build/zebo-publisher --content "$CONTENT" --port "$PORT" --upload-rate 3145728 --peer 7078 \
+  --message "로컬 데모 서버에 연결되었습니다" --ready-file "$DEMO/publisher.ready" &
+PIDS+=($!)
+for _ in $(seq 1 300); do [ -f "$DEMO/publisher.ready" ] && break; sleep 0.2; done
+[ -f "$DEMO/publisher.ready" ] || { echo "run: the publisher did not start"; exit 1; }
+echo "run: publisher at http://127.0.0.1:$PORT"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  ./build/zebo
+  exit 0
+fi
+
+# No display: a private X server, screenshots, and a clean stop. The help tour would cover the
+# catalogue in the screenshot, so it counts as seen.
+python_free_set General showHelp 0
+DISPLAY_NUM=99
+while [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ]; do DISPLAY_NUM=$((DISPLAY_NUM + 1)); done
+Xvfb ":$DISPLAY_NUM" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+PIDS+=($!)
+export DISPLAY=":$DISPLAY_NUM"
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.1; done
+
+shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 "$SHOTS/$1.png"; }
+
+./build/zebo &
+ZEBO=$!
+PIDS+=($ZEBO)
+sleep 1.5
+shot startup
+PROGRAMS="$PROFILE/data/NORL/ZEBO/program"
+for _ in $(seq 1 120); do
+  n=$(find "$PROGRAMS" -maxdepth 1 -type f ! -name p.data 2>/dev/null | wc -l)
+  [ "$n" -gt 0 ] && break
+  sleep 0.5
+done
+sleep 4
+shot catalogue
+kill -TERM "$ZEBO"
+wait "$ZEBO" || true
+echo "run: catalogue of $(find "$PROGRAMS" -maxdepth 1 -type f ! -name p.data | wc -l) programmes loaded"
+echo "run: screenshots in $SHOTS:"
+ls -1 "$SHOTS"

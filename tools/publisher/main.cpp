@@ -4,6 +4,7 @@
 //   zebo-publisher --content DIR [--port 8080] [--upload-rate BYTES] [--peer PORT]...
 //                  [--mask BYTE] [--message TEXT] [--ready-file PATH]
 #include "Publisher.h"
+#include "app/QuitOnSignal.h"
 #include "SampleContent.h"
 
 #include <QCommandLineParser>
@@ -11,7 +12,6 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <csignal>
 
 int main(int argc, char* argv[])
 {
@@ -71,7 +71,6 @@ int main(int argc, char* argv[])
         if (f.open(QIODevice::WriteOnly))
             f.write(publisher.base().toUtf8() + "\n");
     }
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
+    QuitOnSignal quitOnSignal;
     return app.exec();
 }
