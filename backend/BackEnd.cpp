@@ -456,7 +456,7 @@ void BackEnd::updateCache()
     m_cache.updateCacheFiles();
     m_cache.checkCache();
     QString text = QStringLiteral("[");
-    for (const QFileInfo& file : qAsConst(m_cache.m_files)) {
+    for (const QFileInfo& file : qAsConst(m_cache.files)) {
         const QString suffix = file.suffix().toLower();
         if (suffix != QLatin1String("mp4") && suffix != QLatin1String("mkv") && suffix != QLatin1String("avi"))
             continue;

@@ -2,21 +2,29 @@
 
 #include <QFileInfo>
 #include <QList>
+#include <QObject>
 
-// Bookkeeping of the cache directory: what it holds and its size limit.
-class Cache
+// Bookkeeping of the cache directory: every file under it, most recently read first, kept below
+// the user's size limit by deleting whole torrents from the least recently read end.
+class Cache : public QObject
 {
+    Q_OBJECT
+
 public:
-    void setSize(int gigabytes) { m_size = gigabytes; }
-    int size() const { return m_size; }
+    void setSize(int gigabytes) { limitGb = gigabytes; }
+    int size() const { return limitGb; }
 
-    // Rescans the cache directory.
     void updateCacheFiles();
-    // Keeps the cache below its size limit.
+    int find(const QString& path) const;
+    void add(const QString& path);
+    void update(const QString& path);
     void checkCache();
+    void removeByHash(QString hash, bool deleteFiles);
 
-    QList<QFileInfo> m_files;
+    // Most recent first. File systems mounted with relatime or noatime do not keep reliable
+    // read times, so the later of the read and modification times stands for the last use.
+    static bool compareByTime(const QFileInfo& a, const QFileInfo& b);
 
-private:
-    int m_size = 0;
+    int limitGb = 0;
+    QList<QFileInfo> files;
 };

@@ -78,6 +78,8 @@ Item {
     Item {
         objectName: "_PAGE_CACHE_"
         function update(json) { root.record("cache:" + json) }
+        function add(path, name, hash) { root.record("cacheAdd:" + name + ":" + hash) }
+        function del(hash) { root.record("del:" + hash) }
     }
     Item {
         objectName: "_FILE_DIALOG_"

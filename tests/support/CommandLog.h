@@ -8,11 +8,13 @@
 class CommandLog
 {
 public:
-    CommandLog() { s_lines.clear(); s_previous = qInstallMessageHandler(&CommandLog::handle); }
+    CommandLog() { clear(); s_previous = qInstallMessageHandler(&CommandLog::handle); }
     ~CommandLog() { qInstallMessageHandler(s_previous); }
 
     static QStringList lines() { return s_lines; }
-    static void clear() { s_lines.clear(); }
+    // Every other debug line, as the program wrote it.
+    static QStringList messages() { return s_messages; }
+    static void clear() { s_lines.clear(); s_messages.clear(); }
     // Lines that begin with prefix, in order.
     static QStringList starting(const QString& prefix)
     {
@@ -31,10 +33,12 @@ private:
             s_lines << message.mid(marker.size());
             return;
         }
-        if (s_previous)
+        s_messages << message;
+        if (s_previous && type != QtDebugMsg)
             s_previous(type, context, message);
     }
 
     static inline QStringList s_lines;
+    static inline QStringList s_messages;
     static inline QtMessageHandler s_previous = nullptr;
 };
