@@ -181,6 +181,14 @@ bool BackEnd::execute(const QString& line)
         return false;
     }
 
+    if (verb == QLatin1String("keepalive") && n == 2) {
+        if (f.at(1) == QLatin1String("on"))
+            m_keepAlive.setState(true);
+        else if (f.at(1) == QLatin1String("off"))
+            m_keepAlive.setState(false);
+        return false;
+    }
+
     if (verb == QLatin1String("set") && n == 4 && f.at(1) == QLatin1String("cache")) {
         if (f.at(2) == QLatin1String("size")) {
             m_cache.setSize(f.at(3).toInt());

@@ -4,6 +4,7 @@
 #include "search/Search.h"
 #include "storage/ListFile.h"
 #include "stream/Cache.h"
+#include "stream/KeepAlive.h"
 #include "stream/Torrent.h"
 
 #include <QDateTime>
@@ -53,6 +54,7 @@ public:
     QString m_pathDownload;
     Torrent m_torrent;
     Search m_search;
+    KeepAlive m_keepAlive;
     ListFile m_playLog;
     Cache m_cache;
     QString m_commandKind;
