@@ -67,6 +67,8 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
 
     m_torrent.initialize();
 
+    m_remote.setChannel(settings.value(QStringLiteral("remoteChannel")).toInt());
+
     for (const char* line : {"keepalive|on", "busy|setTextA|_Initializing_", "busy|setTextB|",
                              "busy|setImage|settings.svg", "busy|start|wait", "get|command|init"})
         command(QLatin1String(line));
@@ -178,6 +180,45 @@ bool BackEnd::execute(const QString& line)
             if (!QGuiApplication::overrideCursor())
                 QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
         }
+        return false;
+    }
+
+    if (verb == QLatin1String("play") && n == 6) {
+        play(f);
+        return false;
+    }
+    if (verb == QLatin1String("stop") && n == 1) {
+        callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("stopVideo"));
+        return false;
+    }
+    if (verb == QLatin1String("monitor") && n == 5) {
+        m_monitor.start(f.at(1), f.at(2), f.at(3), f.at(4) == QLatin1String("1"));
+        return false;
+    }
+    if (verb == QLatin1String("eject") && n == 1) {
+        eject();
+        return false;
+    }
+    if (verb == QLatin1String("last") && n == 1) {
+        last();
+        return false;
+    }
+    if (verb == QLatin1String("que") && n >= 3) {
+        queue(f.at(1), f.at(2));
+        return false;
+    }
+    if (verb == QLatin1String("log") && n == 4 && f.at(1) == QLatin1String("seek")) {
+        logSeek(f.at(2), f.at(3));
+        return false;
+    }
+    if (verb == QLatin1String("delete") && n == 3 && f.at(1) == QLatin1String("cache")) {
+        deleteCache(f.at(2));
+        return false;
+    }
+    if (verb == QLatin1String("remote") && n >= 2) {
+        if (n == 3 && f.at(1) == QLatin1String("channel"))
+            m_remote.setChannel(f.at(2).toInt());
+        m_remote.broadcast(f.mid(1).join(QLatin1Char('|')));
         return false;
     }
 
@@ -449,6 +490,107 @@ void BackEnd::gotUpgrade()
 {
     callMethod(QStringLiteral("_UPGRADE_"), QStringLiteral("set"), m_upgradeVersion);
     qDebug() << "_got upgrade_";
+}
+
+// ---- play history and resume ------------------------------------------------------------------
+
+void BackEnd::play(const QStringList& f)
+{
+    const QString& file = f.at(1);
+    const QString& hash = f.at(2);
+    const QString& id = f.at(3);
+    const QString& episode = f.at(4);
+    const QString& pause = f.at(5);
+    if (!QFileInfo::exists(file))
+        return;
+    const QString title = loadJson(m_pathProgram + QLatin1Char('/') + id).value(QStringLiteral("title")).toString();
+    QString position = QStringLiteral("0");
+    const QStringList now = QDateTime::currentDateTime().toString(Qt::ISODate).split(QLatin1Char('T'));
+    const int i = m_playLog.find(2, hash, -1, QString());
+    if (i >= 0 && m_playLog.m_entries.at(i).size() >= 8) {
+        QStringList record = m_playLog.m_entries.takeAt(i);
+        record[3] = QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.'));
+        record[4] = now.value(1);
+        position = record.at(5);
+        m_playLog.m_entries.append(record);
+    } else {
+        m_playLog.m_entries.append({id, episode, hash, now.value(0), now.value(1), QStringLiteral("0"), file, title});
+    }
+    m_playLog.save();
+    callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("playVideo"),
+               QStringList{file, hash, id, episode, pause, position}.join(QLatin1Char('\t')));
+}
+
+void BackEnd::logSeek(const QString& hash, const QString& ms)
+{
+    const int i = m_playLog.find(2, hash, -1, QString());
+    if (i < 0 || m_playLog.m_entries.at(i).size() < 8)
+        return;
+    m_playLog.m_entries[i][5] = ms;
+    const QString path = m_pathHistory + QLatin1Char('/') + m_playLog.m_entries.at(i).at(2);
+    QJsonObject record = loadJson(path);
+    record.insert(QStringLiteral("seek"), ms.toDouble());
+    saveJson(record, path);
+}
+
+void BackEnd::queue(const QString& hash, const QString& pause)
+{
+    const QString path = m_pathHistory + QLatin1Char('/') + hash;
+    if (!QFileInfo::exists(path))
+        return;
+    const QJsonObject r = loadJson(path);
+    const QString recordHash = r.value(QStringLiteral("hash")).toString();
+    const QString id = r.value(QStringLiteral("id")).toString();
+    const QString episode = r.value(QStringLiteral("episode")).toString();
+    command(QStringLiteral("play|") + r.value(QStringLiteral("filePath")).toString() + QLatin1Char('|')
+            + recordHash + QLatin1Char('|') + id + QLatin1Char('|') + episode + QLatin1Char('|') + pause);
+    if (hash != m_torrent.streamHash) {
+        const QString h = recordHash.toLower();
+        m_torrent.removeByHash(m_torrent.streamHash, false);
+        m_torrent.addByHash(h, m_pathCache + QLatin1Char('/') + h);
+        m_monitor.start(h, id, episode, true);
+    } else {
+        setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
+    }
+}
+
+void BackEnd::last()
+{
+    QSettings settings;
+    const QString hash = settings.value(QStringLiteral("lastHash")).toString().toLower();
+    if (hash == m_monitor.hash || hash.size() != 40)
+        return;
+    m_torrent.addByHash(hash, m_pathCache + QLatin1Char('/') + hash);
+    m_monitor.start(hash, settings.value(QStringLiteral("lastProgram")).toString(),
+                    settings.value(QStringLiteral("lastEpisode")).toString(), false);
+}
+
+void BackEnd::eject()
+{
+    m_monitor.stop();
+    callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("eject"));
+    QSettings settings;
+    for (const char* key : {"lastProgram", "lastEpisode", "lastFileName", "lastHash"})
+        settings.setValue(QLatin1String(key), QString());
+    setProperty(QStringLiteral("_PAGE_PROGRAM_"), QStringLiteral("m_id"), QString());
+    setProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id"), QString());
+    setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value"), 0);
+    setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value2"), 0);
+}
+
+void BackEnd::deleteCache(const QString& hash)
+{
+    if (m_torrent.contains(hash)) {
+        m_torrent.removeByHash(hash, true);
+        m_cache.removeByHash(hash, false);
+    } else {
+        m_cache.removeByHash(hash, true);
+    }
+    const int i = m_playLog.find(2, hash, -1, QString());
+    if (i >= 0 && m_playLog.m_entries.at(i).size() >= 8) {
+        m_playLog.m_entries.removeAt(i);
+        m_playLog.save();
+    }
 }
 
 // ---- page feeds ------------------------------------------------------------------------------

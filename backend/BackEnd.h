@@ -1,10 +1,12 @@
 #pragma once
 
 #include "net/Http.h"
+#include "remote/Remote.h"
 #include "search/Search.h"
 #include "storage/ListFile.h"
 #include "stream/Cache.h"
 #include "stream/KeepAlive.h"
+#include "stream/Monitor.h"
 #include "stream/Torrent.h"
 
 #include <QDateTime>
@@ -56,7 +58,9 @@ public:
     Search m_search;
     KeepAlive m_keepAlive;
     ListFile m_playLog;
+    Monitor m_monitor;
     Cache m_cache;
+    Remote m_remote;
     QString m_commandKind;
     QTimer m_timer;
     QDateTime m_lastCommandTime;
@@ -86,6 +90,12 @@ private:
     void upgradeLine(const QStringList& f);
     void updateCache();
     void updateFileDialog(const QString& folder);
+    void play(const QStringList& f);
+    void logSeek(const QString& hash, const QString& ms);
+    void queue(const QString& hash, const QString& pause);
+    void last();
+    void eject();
+    void deleteCache(const QString& hash);
 
     // Bounds how long an unfinished catalogue torrent may hold the command queue.
     QTimer m_programTimer;

@@ -239,6 +239,11 @@ int Torrent::addByHash(QString hash, QString savePath)
     return result;
 }
 
+bool Torrent::contains(QString hash)
+{
+    return findByHash(hash).is_valid();
+}
+
 bool Torrent::isComplete(QString hash)
 {
     const lt::torrent_handle handle = findByHash(hash);

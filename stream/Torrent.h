@@ -30,6 +30,8 @@ public:
     // 0: failed; 1: already in the session, or added without resume data; 2: added with it.
     int addByHash(QString hash, QString savePath);
     lt::torrent_handle findByHash(QString hash);
+    // Whether the session has a torrent of this hash.
+    bool contains(QString hash);
     bool isComplete(QString hash);
     int findLargest(const lt::torrent_handle& handle);
     void removeByHash(QString hash, bool deleteFiles);

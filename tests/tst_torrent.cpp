@@ -112,9 +112,11 @@ private slots:
         QCOMPARE(torrent().pendingHash, QString());
         QCOMPARE(backEnd->m_search.m_status, QString("finished"));
         QCOMPARE(root()->findChild<QObject*>("_MAIN_TAB_")->property("m_currentIndex").toInt(), 0);
+        // The monitor asks for the programme page while its own line runs, so on an idle queue
+        // that request comes before the closing "busy|stop".
         QCOMPARE(CommandLog::lines(),
-                 (QStringList{"eject", "torrent|remove||0",
-                              "monitor|" + hash + "|runningman|410|1", "busy|stop"}));
+                 (QStringList{"eject", "torrent|remove||0", "monitor|" + hash + "|runningman|410|1",
+                              "update|program|runningman|410", "busy|stop"}));
 
         const lt::torrent_handle handle = torrent().findByHash(hash);
         QVERIFY(handle.is_valid());

@@ -8,6 +8,15 @@ HttpServer::HttpServer(QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::accept);
 }
 
+HttpServer::~HttpServer()
+{
+    // Open connections go before the members their handlers use.
+    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>()) {
+        disconnect(socket, nullptr, this, nullptr);
+        delete socket;
+    }
+}
+
 bool HttpServer::listen(quint16 port)
 {
     return m_server.listen(QHostAddress::LocalHost, port);

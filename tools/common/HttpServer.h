@@ -28,6 +28,7 @@ public:
     };
 
     explicit HttpServer(QObject* parent = nullptr);
+    ~HttpServer() override;
     bool listen(quint16 port = 0);
     quint16 port() const;
     QString base() const; // "http://127.0.0.1:<port>"

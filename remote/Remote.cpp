@@ -1,0 +1,9 @@
+#include "remote/Remote.h"
+
+void Remote::broadcast(QString)
+{
+}
+
+void Remote::sendStats(QString)
+{
+}

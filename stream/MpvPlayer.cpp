@@ -1,0 +1,354 @@
+#include "stream/MpvPlayer.h"
+
+#include "stream/PieceReader.h"
+
+#include <QDebug>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QQuickWindow>
+#include <QtQml>
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+namespace {
+
+// mpv property names, and the ids under which they are observed.
+const char* const kTimePos = "time-pos";
+const char* const kDuration = "duration";
+const char* const kPause = "pause";
+const char* const kPausedForCache = "paused-for-cache";
+enum Observed : uint64_t { ObsTimePos = 1, ObsDuration, ObsPause, ObsPausedForCache };
+
+void* procAddress(void*, const char* name)
+{
+    QOpenGLContext* gl = QOpenGLContext::currentContext();
+    return gl ? reinterpret_cast<void*>(gl->getProcAddress(QByteArray(name))) : nullptr;
+}
+
+void command(mpv_handle* mpv, std::initializer_list<QByteArray> args)
+{
+    std::vector<const char*> argv;
+    for (const QByteArray& a : args)
+        argv.push_back(a.constData());
+    argv.push_back(nullptr);
+    mpv_command_async(mpv, 0, argv.data());
+}
+
+} // namespace
+
+// Lives on the scene graph's render thread with the OpenGL context current. It keeps a client
+// handle of its own on the player's core, so the core outlives the render context whatever
+// order Qt destroys the item and its renderer in.
+class MpvRenderer : public QQuickFramebufferObject::Renderer
+{
+public:
+    explicit MpvRenderer(MpvPlayer* item)
+        : m_item(item)
+        , m_client(mpv_create_client(item->m_mpv, "render"))
+    {
+    }
+    ~MpvRenderer() override
+    {
+        if (m_context)
+            mpv_render_context_free(m_context);
+        if (m_client)
+            mpv_destroy(m_client);
+    }
+
+    QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override
+    {
+        if (!m_context && m_client) {
+            mpv_opengl_init_params gl{&procAddress, nullptr};
+            int advanced = 1;
+            mpv_render_param params[]{{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+                                      {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                      {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (mpv_render_context_create(&m_context, m_client, params) >= 0) {
+                mpv_render_context_set_update_callback(m_context, [](void* item) {
+                    QMetaObject::invokeMethod(static_cast<MpvPlayer*>(item), "update", Qt::QueuedConnection);
+                }, m_item);
+                QMetaObject::invokeMethod(m_item, "renderContextReady", Qt::QueuedConnection);
+            } else {
+                m_context = nullptr;
+            }
+        }
+        return QQuickFramebufferObject::Renderer::createFramebufferObject(size);
+    }
+
+    void render() override
+    {
+        if (!m_context)
+            return;
+        QOpenGLFramebufferObject* target = framebufferObject();
+        mpv_opengl_fbo fbo{int(target->handle()), target->width(), target->height(), 0};
+        int flip = 0;
+        mpv_render_param params[]{{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                  {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(m_context, params);
+        if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
+            update();
+        QMetaObject::invokeMethod(m_item, "frameDone", Qt::QueuedConnection);
+        if (QQuickWindow* window = m_item->window())
+            window->resetOpenGLState();
+    }
+
+private:
+    MpvPlayer* m_item;
+    mpv_handle* m_client;
+    mpv_render_context* m_context = nullptr;
+};
+
+MpvPlayer::MpvPlayer(QQuickItem* parent)
+    : QQuickFramebufferObject(parent)
+{
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        return;
+    mpv_set_option_string(m_mpv, "vo", "libmpv");
+    mpv_set_option_string(m_mpv, "terminal", "no");
+    mpv_set_option_string(m_mpv, "input-default-bindings", "no");
+    mpv_set_option_string(m_mpv, "keep-open", "no");
+    mpv_set_option_string(m_mpv, "idle", "yes");
+    // A demuxer cache lets mpv pause (and say so) when the download falls behind playback.
+    mpv_set_option_string(m_mpv, "cache", "yes");
+    mpv_set_option_string(m_mpv, "cache-pause", "yes");
+    mpv_set_option_string(m_mpv, "cache-pause-wait", "2");
+    mpv_set_option_string(m_mpv, "hwdec", "no");
+    if (mpv_initialize(m_mpv) < 0) {
+        mpv_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    PieceReader::install(m_mpv);
+    mpv_observe_property(m_mpv, ObsTimePos, kTimePos, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, ObsDuration, kDuration, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, ObsPause, kPause, MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, ObsPausedForCache, kPausedForCache, MPV_FORMAT_FLAG);
+    // mpv calls this from its own threads; the events are drained on the GUI thread.
+    mpv_set_wakeup_callback(m_mpv, [](void* self) {
+        QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), "drainEvents", Qt::QueuedConnection);
+    }, this);
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    if (!m_mpv)
+        return;
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    const char* stopArgs[] = {"stop", nullptr};
+    mpv_command(m_mpv, stopArgs);
+    // The renderer holds its own handle; the core goes when the last handle does.
+    mpv_destroy(m_mpv);
+}
+
+void MpvPlayer::registerType()
+{
+    qmlRegisterType<MpvPlayer>("Zebo.Media", 1, 0, "MpvPlayer");
+}
+
+QQuickFramebufferObject::Renderer* MpvPlayer::createRenderer() const
+{
+    return m_mpv ? new MpvRenderer(const_cast<MpvPlayer*>(this)) : nullptr;
+}
+
+void MpvPlayer::setSource(const QString& source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    emit sourceChanged();
+    if (m_source.isEmpty())
+        stop();
+}
+
+void MpvPlayer::setStartPosition(int ms)
+{
+    if (ms == m_startPosition)
+        return;
+    m_startPosition = ms;
+    emit startPositionChanged();
+}
+
+int MpvPlayer::playbackState() const
+{
+    if (!m_loaded)
+        return StoppedState;
+    return m_paused ? PausedState : PlayingState;
+}
+
+void MpvPlayer::setVolume(qreal volume)
+{
+    volume = qBound<qreal>(0, volume, 1);
+    if (qFuzzyCompare(volume + 1, m_volume + 1))
+        return;
+    m_volume = volume;
+    if (m_mpv) {
+        double v = volume * 100;
+        mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &v);
+    }
+    emit volumeChanged();
+}
+
+void MpvPlayer::setFastSeek(bool fast)
+{
+    if (fast == m_fastSeek)
+        return;
+    m_fastSeek = fast;
+    emit fastSeekChanged();
+}
+
+void MpvPlayer::play()
+{
+    if (!m_mpv || m_source.isEmpty())
+        return;
+    if (m_loaded) {
+        int no = 0;
+        mpv_set_property_async(m_mpv, 0, kPause, MPV_FORMAT_FLAG, &no);
+        return;
+    }
+    m_pendingLoad = true;
+    if (m_renderReady)
+        load();
+}
+
+void MpvPlayer::load()
+{
+    m_pendingLoad = false;
+    QString path = m_source;
+    if (path.startsWith(QLatin1String("file://")))
+        path = path.mid(7);
+    else if (path.startsWith(QLatin1String("file:")))
+        path = path.mid(5);
+    const QString url = PieceReader::urlFor(path);
+    const QByteArray options = QByteArrayLiteral("pause=no,start=")
+                               + QByteArray::number(m_startPosition / 1000.0, 'f', 3);
+    command(m_mpv, {"loadfile", url.toUtf8(), "replace", options});
+}
+
+void MpvPlayer::pause()
+{
+    if (!m_mpv || !m_loaded)
+        return;
+    int yes = 1;
+    mpv_set_property_async(m_mpv, 0, kPause, MPV_FORMAT_FLAG, &yes);
+}
+
+void MpvPlayer::stop()
+{
+    m_pendingLoad = false;
+    if (m_mpv)
+        command(m_mpv, {"stop"});
+}
+
+void MpvPlayer::seek(int ms)
+{
+    if (!m_mpv || !m_loaded)
+        return;
+    m_seeking = true;
+    command(m_mpv, {"seek", QByteArray::number(ms / 1000.0, 'f', 3),
+                    m_fastSeek ? QByteArray("absolute+keyframes") : QByteArray("absolute+exact")});
+}
+
+void MpvPlayer::renderContextReady()
+{
+    m_renderReady = true;
+    if (m_pendingLoad)
+        load();
+}
+
+void MpvPlayer::frameDone()
+{
+    if (!m_loaded)
+        return;
+    ++m_frames;
+    emit framesRenderedChanged();
+}
+
+void MpvPlayer::setState(bool loaded, bool isPaused)
+{
+    const int before = playbackState();
+    m_loaded = loaded;
+    m_paused = isPaused;
+    const int after = playbackState();
+    if (before == after)
+        return;
+    emit playbackStateChanged();
+    if (after == PlayingState)
+        emit playing();
+    else if (after == PausedState)
+        emit paused();
+    else
+        emit stopped();
+}
+
+void MpvPlayer::drainEvents()
+{
+    while (m_mpv) {
+        mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        switch (event->event_id) {
+        case MPV_EVENT_FILE_LOADED:
+            m_frames = 0;
+            setState(true, m_paused);
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            if (m_seeking) {
+                m_seeking = false;
+                emit seekFinished();
+            }
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<mpv_event_end_file*>(event->data);
+            m_seeking = false;
+            if (end->reason == MPV_END_FILE_REASON_EOF) {
+                emit endOfMedia();
+            } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                const QString message = QString::fromUtf8(mpv_error_string(end->error));
+                qDebug() << "MPV ERROR:" << message;
+                emit error(message);
+            }
+            // A "replace" load ends the previous file first; only a real end stops the player.
+            if (end->reason != MPV_END_FILE_REASON_REDIRECT)
+                setState(false, false);
+            if (m_position != 0) {
+                m_position = 0;
+                emit positionChanged();
+            }
+            break;
+        }
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* property = static_cast<mpv_event_property*>(event->data);
+            if (event->reply_userdata == ObsTimePos && property->format == MPV_FORMAT_DOUBLE) {
+                const int ms = int(*static_cast<double*>(property->data) * 1000);
+                if (ms != m_position) {
+                    m_position = ms;
+                    emit positionChanged();
+                }
+            } else if (event->reply_userdata == ObsDuration) {
+                const int ms = property->format == MPV_FORMAT_DOUBLE
+                                   ? int(*static_cast<double*>(property->data) * 1000)
+                                   : 0;
+                if (ms != m_duration) {
+                    m_duration = ms;
+                    emit durationChanged();
+                }
+            } else if (event->reply_userdata == ObsPause && property->format == MPV_FORMAT_FLAG) {
+                setState(m_loaded, *static_cast<int*>(property->data) != 0);
+            } else if (event->reply_userdata == ObsPausedForCache && property->format == MPV_FORMAT_FLAG) {
+                const bool buffering = *static_cast<int*>(property->data) != 0;
+                if (buffering != m_buffering) {
+                    m_buffering = buffering;
+                    emit bufferingChanged();
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}

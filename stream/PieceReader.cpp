@@ -1,0 +1,168 @@
+#include "stream/PieceReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <libtorrent/torrent_status.hpp>
+#include <mpv/client.h>
+#include <mpv/stream_cb.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+const char* const kProtocol = "zebo";
+const QString kPrefix = QStringLiteral("zebo://");
+std::atomic<qint64> waitCount{0};
+} // namespace
+
+void PieceReader::install(mpv_handle* mpv)
+{
+    mpv_stream_cb_add_ro(mpv, kProtocol, nullptr, &PieceReader::open);
+}
+
+QString PieceReader::urlFor(const QString& path)
+{
+    StreamRegistry::Entry entry;
+    if (!StreamRegistry::lookup(path, &entry))
+        return path;
+    try {
+        if (!entry.handle.is_valid() || entry.handle.status({}).is_seeding)
+            return path;
+    } catch (...) {
+        return path;
+    }
+    return kPrefix + path;
+}
+
+qint64 PieceReader::waits()
+{
+    return waitCount.load();
+}
+
+PieceReader::PieceReader(int fd, const StreamRegistry::Entry& entry)
+    : m_fd(fd)
+    , m_entry(entry)
+{
+}
+
+PieceReader::~PieceReader()
+{
+    ::close(m_fd);
+}
+
+int PieceReader::open(void*, char* uri, mpv_stream_cb_info* info)
+{
+    QString path = QString::fromUtf8(uri);
+    if (!path.startsWith(kPrefix))
+        return MPV_ERROR_LOADING_FAILED;
+    path = path.mid(kPrefix.size());
+    StreamRegistry::Entry entry;
+    if (!StreamRegistry::lookup(path, &entry)) {
+        // No longer streaming: read the file as it is.
+        entry.size = QFileInfo(path).size();
+        entry.pieceLength = 0;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return MPV_ERROR_LOADING_FAILED;
+    auto* reader = new PieceReader(fd, entry);
+    reader->m_detached = entry.pieceLength <= 0;
+    info->cookie = reader;
+    info->read_fn = &PieceReader::read;
+    info->seek_fn = &PieceReader::seek;
+    info->size_fn = &PieceReader::size;
+    info->close_fn = &PieceReader::close;
+    info->cancel_fn = &PieceReader::cancel;
+    return 0;
+}
+
+bool PieceReader::have(int piece)
+{
+    if (m_detached)
+        return true;
+    try {
+        return m_entry.handle.have_piece(lt::piece_index_t(piece));
+    } catch (...) {
+        m_detached = true; // the torrent was removed from the session
+        return true;
+    }
+}
+
+bool PieceReader::waitFor(int piece)
+{
+    if (have(piece))
+        return true;
+    ++waitCount;
+    try {
+        // The piece asked for first, and the next two right behind it.
+        for (int k = 0; k < 3 && piece + k < m_entry.pieceCount; ++k)
+            m_entry.handle.set_piece_deadline(lt::piece_index_t(piece + k), k * 1000);
+    } catch (...) {
+        m_detached = true;
+        return true;
+    }
+    while (!m_cancelled.load()) {
+        if (have(piece))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int64_t PieceReader::read(void* cookie, char* buf, uint64_t nbytes)
+{
+    auto* r = static_cast<PieceReader*>(cookie);
+    if (r->m_cancelled.load())
+        return -1;
+    if (r->m_pos >= r->m_entry.size)
+        return 0;
+    qint64 n = qMin<qint64>(qint64(nbytes), r->m_entry.size - r->m_pos);
+    if (!r->m_detached && r->m_entry.pieceLength > 0) {
+        const qint64 absolute = r->m_entry.offset + r->m_pos;
+        const int first = int(absolute / r->m_entry.pieceLength);
+        if (!r->waitFor(first))
+            return -1;
+        // Read on through the pieces that are there, and stop before the first missing one.
+        qint64 end = absolute + n;
+        const int last = int((end - 1) / r->m_entry.pieceLength);
+        for (int p = first + 1; p <= last; ++p) {
+            if (!r->have(p)) {
+                end = qint64(p) * r->m_entry.pieceLength;
+                break;
+            }
+        }
+        n = end - absolute;
+    }
+    const ssize_t got = ::pread(r->m_fd, buf, size_t(n), off_t(r->m_pos));
+    if (got < 0)
+        return -1;
+    r->m_pos += got;
+    return got;
+}
+
+int64_t PieceReader::seek(void* cookie, int64_t offset)
+{
+    auto* r = static_cast<PieceReader*>(cookie);
+    if (offset < 0 || offset > r->m_entry.size)
+        return MPV_ERROR_GENERIC;
+    r->m_pos = offset;
+    return offset;
+}
+
+int64_t PieceReader::size(void* cookie)
+{
+    return static_cast<PieceReader*>(cookie)->m_entry.size;
+}
+
+void PieceReader::close(void* cookie)
+{
+    delete static_cast<PieceReader*>(cookie);
+}
+
+void PieceReader::cancel(void* cookie)
+{
+    static_cast<PieceReader*>(cookie)->m_cancelled.store(true);
+}

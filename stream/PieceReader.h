@@ -1,0 +1,47 @@
+#pragma once
+
+#include "stream/StreamRegistry.h"
+
+#include <QString>
+
+#include <atomic>
+
+struct mpv_handle;
+
+// Reads a file that is still downloading on behalf of a player: a read of a range whose pieces
+// are missing asks the torrent for them first (deadlines) and waits until they are there, so the
+// demuxer never sees the zeros of pieces that have not arrived. Waiting can be cancelled by the
+// player at any time (stop, quit). Files of finished torrents, or of torrents that left the
+// session, are read straight from disk.
+class PieceReader
+{
+public:
+    // Registers the "zebo" protocol on a player.
+    static void install(mpv_handle* mpv);
+    // What a player should open for a local file: the protocol URL while the file's torrent is
+    // streaming and incomplete, the plain path otherwise.
+    static QString urlFor(const QString& path);
+
+    // Bytes read that had to wait for a piece, and how often it waited (for tests and figures).
+    static qint64 waits();
+
+private:
+    PieceReader(int fd, const StreamRegistry::Entry& entry);
+    ~PieceReader();
+
+    static int open(void* userData, char* uri, struct mpv_stream_cb_info* info);
+    static int64_t read(void* cookie, char* buf, uint64_t nbytes);
+    static int64_t seek(void* cookie, int64_t offset);
+    static int64_t size(void* cookie);
+    static void close(void* cookie);
+    static void cancel(void* cookie);
+
+    bool have(int piece);
+    bool waitFor(int piece);
+
+    int m_fd;
+    StreamRegistry::Entry m_entry;
+    qint64 m_pos = 0;
+    std::atomic<bool> m_cancelled{false};
+    bool m_detached = false; // the torrent is gone: plain reads from here on
+};
