@@ -2,19 +2,21 @@ import QtQuick 2.15
 import "_control"
 
 // The player bar: position slider (with the downloaded fraction), five buttons and the volume
-// slider. In remote sender mode the controls emit "remote|" lines instead of acting here.
+// slider, and the playback logic around the media player that the TV page shows. In remote
+// sender mode the controls emit "remote|" lines instead of acting here.
 Rectangle {
     id: i_player_bar
     objectName: "_PLAYER_"
     color: "black"
 
-    property bool m_isPlaying: i_player.playbackState === 1
+    property var m_player: i_page_tv.m_video
+    property bool m_isPlaying: m_player ? m_player.playbackState === 1 : false
     property string m_fileName: ""
     property string m_hash: ""
     property string m_id: ""
     property string m_episode: ""
     property int m_seekDuration: 10000
-    property alias m_player: i_player
+    property bool m_requestPause: false
     property alias m_volume: i_player_volume.m_value
     property alias m_s_position: i_player_position
     property alias m_s_volume: i_player_volume
@@ -23,11 +25,7 @@ Rectangle {
     property alias m_b_play: i_player_play
     property alias m_b_next: i_player_next
     property alias m_b_full: i_player_full
-    readonly property real m_position: i_player.position
-
-    MediaStub {
-        id: i_player
-    }
+    readonly property int m_position: m_player ? m_player.position : 0
 
     CRow {
         id: i_player_row
@@ -166,6 +164,48 @@ Rectangle {
         onActivated: i_main.m_dt ? i_player_bar.volumeStep(-0.01) : i_main_cursor.down()
     }
 
+    Connections {
+        target: i_player_bar.m_player
+        ignoreUnknownSignals: true
+        function onPlaying() {
+            i_main.command("keepalive|on")
+            if (i_player_bar.m_requestPause) {
+                i_player_bar.m_player.pause()
+                i_player_bar.m_requestPause = false
+                i_player_bar.m_player.seek(i_player_bar.m_player.position)
+                if (i_player_bar.m_player.duration > 0)
+                    i_player_position.m_value = i_player_bar.m_player.position / i_player_bar.m_player.duration
+            }
+        }
+        function onPaused() {
+            i_main.command("keepalive|off")
+            i_main.command("log|seek|" + i_player_bar.m_hash + "|" + i_player_bar.m_player.position)
+        }
+        function onStopped() {
+            i_main.command("keepalive|off")
+            i_page_tv.clean(false)
+        }
+        function onEndOfMedia() {
+            i_player_position.m_value = 0
+            i_main.command("log|seek|" + i_player_bar.m_hash + "|0")
+        }
+        function onSeekFinished() {
+            i_player_bar.m_player.startPosition = 0
+            i_main.command("log|seek|" + i_player_bar.m_hash + "|" + i_player_bar.m_player.position)
+            i_page_tv.hidePreview()
+        }
+        function onError(message) {
+            console.log("MederPlayer ErrorCode:", message)
+            i_page_tv.clean(false)
+            i_player_bar.stopVideo()
+        }
+        function onPositionChanged() {
+            var p = i_player_bar.m_player
+            if (p.playbackState === 1 && p.duration > 0 && !i_player_position.m_pressed)
+                i_player_position.m_value = p.position / p.duration
+        }
+    }
+
     function navTable(dy) {
         return { t: [[i_player_position, "s", 6, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
                      [i_player_prev, "bc", 1, 3, -1, -2], [i_player_play, "bc", 2, 4, -1, -2],
@@ -186,11 +226,12 @@ Rectangle {
             i_player_volume.m_value = v
     }
     function volumeShown() {
-        i_player.volume = i_player_volume.m_value * i_player_volume.m_value
+        if (m_player)
+            m_player.volume = i_player_volume.m_value * i_player_volume.m_value
         i_page_tv.text(Math.ceil(i_player_volume.m_value * 100) + " / 100")
     }
     function released() {
-        var d = i_player.duration
+        var d = m_player.duration
         var v = i_player_position.m_value
         if (v > i_player_position.m_value2) {
             v = d > 0 ? i_player_position.m_value2 - 10000 / d : i_player_position.m_value2
@@ -201,12 +242,94 @@ Rectangle {
         seekVideo(d * v)
     }
 
-    // The media side (playVideo, stopVideo, seekVideo and the buttons) follows with the player.
-    function playVideo(param) {}
-    function stopVideo() {}
-    function seekVideo(pos) {}
-    function program() {}
-    function backward() {}
-    function forward() {}
-    function playPause() {}
+    function playVideo(param) {
+        if (param === undefined || String(param) === "") {
+            m_player.play()
+            return
+        }
+        var f = String(param).split("\t")
+        if (!i_main.m_dt && f[4] === "0")
+            i_page_tv.clean(true)
+        if (f[1] === m_hash) {
+            if (Number(f[4]) === 0) {
+                i_main_tab.m_currentIndex = 0
+                m_player.play()
+            }
+            return
+        }
+        m_fileName = f[0]
+        m_hash = f[1]
+        m_id = f[2]
+        m_episode = f[3]
+        stopVideo()
+        m_player.source = "file:" + f[0]
+        m_player.startPosition = Number(f[5])
+        m_player.play()
+        if (Number(f[4]) !== 0)
+            m_requestPause = true
+        else
+            i_main_tab.m_currentIndex = 0
+        i_page_browse.unsetHasNew(m_id, m_episode)
+    }
+    function stopVideo() {
+        i_main.command("log|seek|" + m_hash + "|" + m_player.position)
+        m_player.stop()
+        m_player.source = ""
+        i_player_position.m_value = 0
+    }
+    function seekVideo(pos) {
+        var d = m_player.duration
+        if (!(d > 0))
+            return
+        if (m_player.playbackState !== 1)
+            i_page_tv.showPreview(pos)
+        m_player.seek(pos)
+        var cur = Math.ceil(pos / 1000)
+        var total = Math.ceil(d / 1000)
+        i_page_tv.text(secToTime(cur) + " / " + secToTime(total))
+        i_player_position.m_value = total === 0 ? 0 : cur / total
+    }
+    function program() {
+        i_main.m_previousTab = i_main_tab.m_currentIndex
+        if (i_main_tab.m_currentIndex !== 1) {
+            i_main_tab.m_currentIndex = 1
+            if (m_id !== "")
+                i_main.command("update|program|" + m_id + "|" + m_episode)
+            else
+                i_page_program.m_id = ""
+        } else {
+            i_main_tab.m_currentIndex = 0
+        }
+    }
+    function backward() {
+        var target = Math.max(0, m_player.duration * i_player_position.m_value - m_seekDuration)
+        seekVideo(target)
+        i_main_tab.m_currentIndex = 0
+    }
+    function forward() {
+        var d = m_player.duration
+        var target = d * i_player_position.m_value + m_seekDuration
+        if (target < d * i_player_position.m_value2)
+            seekVideo(Math.min(target, d))
+        i_main_tab.m_currentIndex = 0
+    }
+    function playPause() {
+        if (m_fileName === "")
+            return
+        if (m_isPlaying) {
+            m_player.pause()
+            i_page_tv.clean(false)
+        } else {
+            var position = m_player.position
+            m_player.source = ""
+            m_player.source = "file:" + m_fileName
+            m_player.startPosition = position
+            m_player.play()
+            if (i_main.m_fullScreen)
+                i_page_tv.clean(true)
+            i_main_tab.m_currentIndex = 0
+        }
+        if (!i_main.m_dt)
+            i_page_tv.clean(m_isPlaying)
+    }
 }

@@ -1,9 +1,12 @@
 #include "app/QuitOnSignal.h"
 #include "app/RunGuard.h"
 #include "backend/BackEnd.h"
+#include "stream/MpvPlayer.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+
+#include <clocale>
 
 // Release builds carry no log: every diagnostic line goes nowhere.
 static void messageHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -24,7 +27,10 @@ int main(int argc, char* argv[])
     int code = 0;
     {
         QGuiApplication app(argc, argv);
+        // libmpv parses numbers with the C locale and refuses to start under any other.
+        std::setlocale(LC_NUMERIC, "C");
         Q_INIT_RESOURCE(qml);
+        MpvPlayer::registerType();
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/_qml/main.qml")));
         if (engine.rootObjects().isEmpty())

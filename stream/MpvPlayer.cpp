@@ -239,8 +239,13 @@ void MpvPlayer::pause()
 void MpvPlayer::stop()
 {
     m_pendingLoad = false;
-    if (m_mpv)
-        command(m_mpv, {"stop"});
+    if (!m_mpv)
+        return;
+    command(m_mpv, {"stop"});
+    // Stopped from here on: a play() right after this loads afresh instead of un-pausing the
+    // file that is on its way out.
+    m_seeking = false;
+    setState(false, false);
 }
 
 void MpvPlayer::seek(int ms)

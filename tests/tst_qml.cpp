@@ -6,6 +6,9 @@
 #include <QtQuickTest>
 
 #include "TestProfile.h"
+#include "stream/MpvPlayer.h"
+
+#include <clocale>
 
 class Setup : public QObject
 {
@@ -17,6 +20,8 @@ public slots:
         QCoreApplication::setOrganizationName(QStringLiteral("NORL"));
         QCoreApplication::setApplicationName(QStringLiteral("ZEBO"));
         TestProfile::resetSettings();
+        std::setlocale(LC_NUMERIC, "C");
+        MpvPlayer::registerType();
     }
 };
 

@@ -1,137 +1,242 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
+import Zebo.Media 1.0
 import "../_control"
 import "../Translator.js" as T
 
-// The TV page: the picture, the episode being watched and its download status.
+// The TV page: the picture and the texts over it, and when the screen goes clean.
 Rectangle {
     id: i_tv
     objectName: "_PAGE_TV_"
     color: "black"
 
-    property alias m_center: i_tv_center
+    property alias m_video: i_tv_video
     property alias m_b_message: i_tv_message
     property alias m_b_upgrade: i_tv_upgrade
+    property real m_h: i_main_player.height
+    readonly property bool m_slide: i_main.visibility === Window.FullScreen
 
-    CTextE {
-        id: i_tv_center
-        anchors.centerIn: parent
-        width: parent.width
-        height: parent.height * 0.08
-        horizontalAlignment: Text.AlignHCenter
-        opacity: 0
-        Behavior on opacity { NumberAnimation { duration: 300 } }
-        Timer {
-            id: i_tv_center_timer
-            interval: 2000
-            onTriggered: i_tv_center.opacity = 0
+    MpvPlayer {
+        id: i_tv_video
+        anchors.fill: parent
+        fastSeek: true
+    }
+
+    MouseArea {
+        id: i_tv_mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: {
+            if (i_main.m_dt || !i_main.m_cleanScreen)
+                i_main_player.m_b_play.clicked()
+            else
+                i_tv.clean(false)
         }
     }
-    CText {
-        id: i_tv_file
-        objectName: "_FILE_NAME_"
-        x: parent.width * 0.02
-        y: parent.height * 0.12
-        width: parent.width * 0.96
-        height: parent.height * 0.04
-        elide: Text.ElideMiddle
-        visible: !i_main.m_cleanScreen
-    }
-    CText {
-        id: i_tv_status
-        objectName: "_TORRENT_STATUS_"
-        x: parent.width * 0.02
-        y: i_tv_file.y + i_tv_file.height
-        width: parent.width * 0.96
-        height: parent.height * 0.04
-        color: "silver"
-        visible: !i_main.m_cleanScreen
-    }
-    CText {
-        id: i_tv_title
-        objectName: "_TITLE_EPISODE_"
-        x: parent.width * 0.02
-        y: i_tv_status.y + i_tv_status.height
-        width: parent.width * 0.96
-        height: parent.height * 0.05
-        visible: !i_main.m_cleanScreen
-        function setText(title, episode) {
-            text = episode === "" ? title : title + " " + episode + T.t("E")
+
+    Item {
+        id: i_tv_layer
+        anchors.fill: parent
+        visible: !i_main.m_rm
+
+        CTextE {
+            id: i_tv_file
+            objectName: "_FILE_NAME_"
+            x: i_main.m_cleanScreen ? -i_tv.width : 0
+            y: i_tv.m_h * 1.2
+            width: i_tv.width
+            height: i_tv.m_h * 0.8
+            m_textRatio: 0.6
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideMiddle
+            Behavior on x { enabled: i_tv.m_slide; NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+        }
+        CTextE {
+            id: i_tv_bottom
+            x: i_main.m_cleanScreen ? -i_tv.width : 0
+            y: i_tv.height - 3 * i_tv.m_h
+            width: i_tv.width
+            height: i_tv.m_h
+            m_textRatio: 0.6
+            horizontalAlignment: Text.AlignHCenter
+            visible: text !== ""
+            SequentialAnimation on color {
+                loops: Animation.Infinite
+                running: i_tv_bottom.visible
+                ColorAnimation { to: "#777777"; duration: 1000 }
+                ColorAnimation { to: "#ffffff"; duration: 1000 }
+            }
+            Behavior on x { enabled: i_tv.m_slide; NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+        }
+        CTextE {
+            id: i_tv_status
+            objectName: "_TORRENT_STATUS_"
+            x: i_main.m_cleanScreen ? -width - i_tv.width * 0.026 : i_tv.width * 0.026
+            y: i_tv.height - 1.76 * i_tv.m_h
+            width: i_tv.width / 2 - i_tv.width / 30
+            height: i_tv.m_h * 0.8
+            m_textRatio: 0.55
+            Behavior on x { enabled: i_tv.m_slide; NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+        }
+        CTextE {
+            id: i_tv_title
+            objectName: "_TITLE_EPISODE_"
+            x: i_main.m_cleanScreen ? i_tv.width + i_tv.width * 0.026
+                                    : i_tv.width - width - i_tv.width * 0.026
+            y: i_tv.height - 1.76 * i_tv.m_h
+            width: i_tv.width / 2 - i_tv.width / 30
+            height: i_tv.m_h * 0.8
+            m_textRatio: 0.55
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideLeft
+            Behavior on x { enabled: i_tv.m_slide; NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+            function setText(title, episode) {
+                text = title + " / " + episode + T.t("E")
+            }
+        }
+        CTextE {
+            id: i_tv_center
+            anchors.verticalCenter: parent.verticalCenter
+            width: i_tv.width
+            height: i_tv.m_h * 1.75
+            m_textRatio: 0.6
+            horizontalAlignment: Text.AlignHCenter
+            opacity: 0
+            Behavior on opacity {
+                id: i_tv_fade
+                NumberAnimation { duration: 4000; easing.type: Easing.InOutExpo }
+            }
+            Timer {
+                id: i_tv_center_timer
+                interval: 500
+                onTriggered: i_tv_center.opacity = 0
+            }
+        }
+        CButton {
+            id: i_tv_message
+            objectName: "_MESSAGE_"
+            visible: false
+            property string m_message: ""
+            width: i_tv.height / (i_main.m_et ? 14 : 16)
+            height: width
+            x: width / 2
+            anchors.verticalCenter: parent.verticalCenter
+            m_source: "qrc:/_img/message.svg"
+            m_image.scale: i_main.m_dt ? 1.2 : 1.5
+            function set(message) {
+                if (message === m_message)
+                    return
+                m_message = message
+                visible = true
+            }
+            onClickFinished: {
+                i_main.command("busy|setTextA|" + m_message)
+                i_main.command("busy|setTextB|")
+                i_main.command("busy|setImage|message.svg")
+                i_main.command("busy|start|message")
+                visible = false
+            }
+        }
+        CButton {
+            id: i_tv_upgrade
+            objectName: "_UPGRADE_"
+            visible: false
+            property string m_version: ""
+            width: i_tv.height / (i_main.m_et ? 14 : 16)
+            height: width
+            x: i_tv.width - 1.5 * width
+            anchors.verticalCenter: parent.verticalCenter
+            m_source: "qrc:/_img/feedback.svg"
+            m_image.scale: i_main.m_dt ? 1.2 : 1.5
+            function set(version) {
+                m_version = version
+                visible = true
+            }
+            onClickFinished: {
+                i_main.command("busy|setTextA|_NewVersion?_")
+                i_main.command("busy|setTextB|")
+                i_main.command("busy|setImage|feedback.svg")
+                i_main.command("busy|setActionOk|upgrade")
+                i_main.command("busy|start|okcancel")
+                visible = false
+            }
         }
     }
-    CText {
-        id: i_tv_bottom
-        x: parent.width * 0.02
-        y: parent.height * 0.8
-        width: parent.width * 0.96
-        height: parent.height * 0.04
-        color: i_main.m_mc
-        visible: !i_main.m_cleanScreen
-    }
-    CButtonH {
-        id: i_tv_message
-        objectName: "_MESSAGE_"
-        visible: false
-        x: parent.width * 0.02
-        y: parent.height * 0.86
-        width: parent.width * 0.45
-        height: parent.height * 0.06
-        m_source: "qrc:/_img/message.svg"
-        property string m_message: ""
-        function set(text) {
-            m_message = text
-            m_text = text
-            visible = text !== ""
-        }
-    }
-    CButtonH {
-        id: i_tv_upgrade
-        objectName: "_UPGRADE_"
-        visible: false
-        x: parent.width * 0.53
-        y: parent.height * 0.86
-        width: parent.width * 0.45
-        height: parent.height * 0.06
-        m_source: "qrc:/_img/feedback.svg"
-        property string m_version: ""
-        function set(version) {
-            m_version = version
-            m_text = "ZEBO " + version
-            visible = version !== ""
-        }
-        onClickFinished: {
-            i_main.command("busy|setTextA|_NewVersion?_")
-            i_main.command("busy|setTextB|" + m_version)
-            i_main.command("busy|setImage|feedback.svg")
-            i_main.command("busy|start|okcancel")
-            i_main.command("busy|setActionOk|upgrade")
+
+    // Five seconds without horizontal mouse movement over a full-screen playing video clears the
+    // screen; moving the mouse brings the bars back.
+    Timer {
+        id: i_tv_auto
+        interval: 500
+        repeat: true
+        running: i_main.m_dt && i_main_tab.m_currentIndex === 0 && i_main_player.m_isPlaying
+                 && i_main.visibility === Window.FullScreen
+        property bool m_sampled: false
+        property real m_lastX: 0
+        property int m_count: 0
+        onRunningChanged: m_sampled = false
+        onTriggered: {
+            if (!m_sampled || !i_tv_mouse.containsMouse) {
+                m_sampled = true
+                m_lastX = i_tv_mouse.mouseX
+                m_count = 0
+            } else if (i_tv_mouse.mouseX === m_lastX) {
+                m_count += 1
+                if (m_count > 9)
+                    i_tv.clean(true)
+            } else {
+                m_lastX = i_tv_mouse.mouseX
+                m_count = 0
+                i_tv.clean(false)
+            }
         }
     }
 
     function navTable(dy) {
         return { t: [[i_tv_message, "bf", 1, 1, -1, -2], [i_tv_upgrade, "bf", 0, 0, -1, -2]], s: 0 }
     }
-    // Clean screen slides the bars out; the bars animate only for this change.
     function clean(on) {
         if (i_main.m_cleanScreen === on)
             return
         i_main_tab.m_animate = true
         i_main_player.m_animate = true
         i_main.m_cleanScreen = on
+        if (i_main.m_dt)
+            i_main.command(on ? "cursor|hide" : "cursor|show")
+        if (on)
+            i_main_tab.m_currentIndex = 0
     }
-    // Shows a short text in the centre of the picture; "_Key" texts are shown in Korean.
-    function text(s) {
+    function resolve(s) {
         s = String(s)
-        i_tv_center.text = (s.length > 1 && s.charAt(0) === "_") ? T.t(s.substring(1)) : s
+        return s.charAt(0) === "_" ? T.t(s.substring(1)) : s
+    }
+    function text(val) {
+        i_tv_fade.enabled = false
         i_tv_center.opacity = 1
+        i_tv_fade.enabled = true
+        i_tv_center.text = resolve(val)
         i_tv_center_timer.restart()
     }
-    function message(a, b) {
-        i_tv_bottom.text = String(a) + (b !== undefined && b !== "" ? " " + b : "")
+    function message(val, val2) {
+        if (String(val) === "") {
+            i_tv_bottom.text = ""
+            return
+        }
+        i_tv_bottom.text = resolve(val) + (val2 === undefined ? "" : String(val2))
     }
+    // The paused picture at the sought position serves as the preview.
+    function showPreview(ms) {}
+    function hidePreview() {}
     function eject() {
+        i_main_player.stopVideo()
+        i_main_player.m_fileName = ""
+        i_main_player.m_hash = ""
+        i_main_player.m_id = ""
+        i_main_player.m_episode = ""
         i_tv_file.text = ""
         i_tv_status.text = ""
         i_tv_title.text = ""
+        i_tv_center.text = ""
         i_tv_bottom.text = ""
     }
 }

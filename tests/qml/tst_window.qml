@@ -59,7 +59,7 @@ TestCase {
         win.m_cleanScreen = true
         win.back()
         verify(!win.m_cleanScreen)
-        compare(commands.count, 0)
+        compare(lines(), ["cursor|show"])
     }
     function test_tabClickRemembersPreviousTab() {
         var bar = win.m_tab

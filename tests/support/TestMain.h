@@ -5,6 +5,9 @@
 #include <QtTest>
 
 #include "TestProfile.h"
+#include "stream/MpvPlayer.h"
+
+#include <clocale>
 
 #include <cstdlib>
 
@@ -34,6 +37,8 @@
         QCoreApplication::setApplicationName(QStringLiteral("ZEBO"));                            \
         QGuiApplication app(argc, argv);                                                         \
         TestProfile::resetSettings();                                                            \
+        std::setlocale(LC_NUMERIC, "C");                                                         \
+        MpvPlayer::registerType();                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                               \
         TestObject tc;                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                    \
