@@ -117,6 +117,8 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     mpv_set_option_string(m_mpv, "cache-pause", "yes");
     mpv_set_option_string(m_mpv, "cache-pause-wait", "2");
     mpv_set_option_string(m_mpv, "hwdec", "no");
+    // A machine without a sound device still plays the picture.
+    mpv_set_option_string(m_mpv, "audio-fallback-to-null", "yes");
     if (mpv_initialize(m_mpv) < 0) {
         mpv_destroy(m_mpv);
         m_mpv = nullptr;

@@ -65,7 +65,24 @@ Item {
     }
     Item {
         objectName: "_PAGE_PROGRAM_"
+        property string m_id: "x"
         function update(json, episode) { root.record("program:" + JSON.parse(json).id + ":" + episode) }
+    }
+    Item {
+        objectName: "_PLAYER_"
+        property string m_id: "x"
+        function playVideo(param) { root.record("playVideo:" + param) }
+        function stopVideo() { root.record("stopVideo") }
+    }
+    Item {
+        objectName: "_POSITION_"
+        property real m_value: 0.5
+        property real m_value2: 0.5
+    }
+    Item {
+        objectName: "_PAGE_TV_"
+        function eject() { root.record("tvEject") }
+        function message(a, b) { root.record("tvMessage:" + a + b) }
     }
     Item {
         objectName: "_PAGE_HISTORY_"

@@ -1,0 +1,155 @@
+#include "TestMain.h"
+
+#include "MediaFixture.h"
+#include "Seeder.h"
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+#include "stream/PieceReader.h"
+#include "stream/StreamRegistry.h"
+
+#include <QElapsedTimer>
+#include <QQmlApplicationEngine>
+#include <QSettings>
+
+#include <libtorrent/torrent_handle.hpp>
+#include <libtorrent/torrent_info.hpp>
+#include <mpv/client.h>
+
+// Playback that outruns the download, through the piece-aware reader: a headless libmpv reads
+// a file that a capped loopback seeder is still sending.
+class TestReader : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir media;
+    QTemporaryDir* movies = nullptr;
+    QQmlApplicationEngine* engine = nullptr;
+    BackEnd* backEnd = nullptr;
+    mpv_handle* mpv = nullptr;
+
+    // Adds the seeded torrent by hash and registers its file as a stream once the metadata is in.
+    QString stream(Seeder& seeder, const QString& hash, const QString& name)
+    {
+        backEnd->m_torrent.addByHash(hash, backEnd->m_pathCache + "/" + hash);
+        seeder.connectTo(backEnd->m_torrent.listenPort());
+        if (!QTest::qWaitFor([&] { return bool(backEnd->m_torrent.findByHash(hash).torrent_file()); }, 20000))
+            return QString();
+        const lt::torrent_handle handle = backEnd->m_torrent.findByHash(hash);
+        const auto info = handle.torrent_file();
+        StreamRegistry::Entry entry;
+        entry.handle = handle;
+        entry.offset = 0;
+        entry.size = info->total_size();
+        entry.pieceLength = info->piece_length();
+        entry.pieceCount = info->num_pieces();
+        const QString path = backEnd->m_pathCache + "/" + hash + "/" + name;
+        StreamRegistry::add(path, entry);
+        return path;
+    }
+
+    void startPlayer(const QString& path)
+    {
+        mpv = mpv_create();
+        QVERIFY(mpv);
+        mpv_set_option_string(mpv, "vo", "null");
+        mpv_set_option_string(mpv, "ao", "null");
+        mpv_set_option_string(mpv, "cache", "yes");
+        mpv_set_option_string(mpv, "cache-pause", "yes");
+        QCOMPARE(mpv_initialize(mpv), 0);
+        PieceReader::install(mpv);
+        mpv_observe_property(mpv, 1, "paused-for-cache", MPV_FORMAT_FLAG);
+        mpv_observe_property(mpv, 2, "time-pos", MPV_FORMAT_DOUBLE);
+        const QString url = PieceReader::urlFor(path);
+        QVERIFY(url.startsWith("zebo://"));
+        const QByteArray u = url.toUtf8();
+        const char* args[] = {"loadfile", u.constData(), nullptr};
+        QCOMPARE(mpv_command(mpv, args), 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(MediaFixture::makeVideo(media.filePath("clip.mp4"), 10, 2000, true));
+    }
+    void init()
+    {
+        movies = new QTemporaryDir;
+        QSettings().setValue("cacheLocation", movies->path());
+        engine = new QQmlApplicationEngine;
+        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
+        backEnd = new BackEnd(engine);
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+    }
+    void cleanup()
+    {
+        if (mpv)
+            mpv_terminate_destroy(mpv);
+        mpv = nullptr;
+        delete backEnd;
+        delete engine;
+        delete movies;
+        TestProfile::resetSettings();
+        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    void playbackWaitsAtTheEdgeAndGoesOn()
+    {
+        const qint64 size = QFileInfo(media.filePath("clip.mp4")).size();
+        // About 200 kB/s against a video of about 260 kB/s: playback catches up with the download.
+        Seeder seeder(200 * 1000);
+        const QString hash = seeder.seed(media.filePath("clip.mp4"), 256 * 1024);
+        const QString path = stream(seeder, hash, "clip.mp4");
+        QVERIFY(!path.isEmpty());
+        const qint64 waitsBefore = PieceReader::waits();
+        QElapsedTimer clock;
+        clock.start();
+        startPlayer(path);
+
+        bool stalled = false;
+        double furthest = 0;
+        int endReason = -1;
+        while (endReason < 0 && clock.elapsed() < 90000) {
+            mpv_event* event = mpv_wait_event(mpv, 0.05);
+            QCoreApplication::processEvents();
+            if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+                auto* p = static_cast<mpv_event_property*>(event->data);
+                if (event->reply_userdata == 1 && p->format == MPV_FORMAT_FLAG && *static_cast<int*>(p->data))
+                    stalled = true;
+                if (event->reply_userdata == 2 && p->format == MPV_FORMAT_DOUBLE)
+                    furthest = qMax(furthest, *static_cast<double*>(p->data));
+            } else if (event->event_id == MPV_EVENT_END_FILE) {
+                endReason = static_cast<mpv_event_end_file*>(event->data)->reason;
+            }
+        }
+        QCOMPARE(endReason, int(MPV_END_FILE_REASON_EOF));
+        QVERIFY(furthest > 9.0);
+        QVERIFY(PieceReader::waits() > waitsBefore);
+        QVERIFY2(stalled, "playback never waited for the download");
+        // It took as long as the download, not as long as the video.
+        QVERIFY(clock.elapsed() > size * 1000 / (200 * 1000) - 3000);
+    }
+
+    void stopWhileAReadWaits()
+    {
+        Seeder seeder(10 * 1000); // a piece takes about 25 seconds
+        const QString hash = seeder.seed(media.filePath("clip.mp4"), 256 * 1024);
+        const QString path = stream(seeder, hash, "clip.mp4");
+        QVERIFY(!path.isEmpty());
+        startPlayer(path);
+        QTest::qWait(1500);
+        QElapsedTimer clock;
+        clock.start();
+        const char* args[] = {"stop", nullptr};
+        QCOMPARE(mpv_command(mpv, args), 0);
+        bool ended = false;
+        while (!ended && clock.elapsed() < 5000) {
+            mpv_event* event = mpv_wait_event(mpv, 0.05);
+            ended = event->event_id == MPV_EVENT_END_FILE;
+        }
+        QVERIFY(ended);
+        QVERIFY(clock.elapsed() < 2000);
+    }
+};
+
+ZEBO_TEST_MAIN(TestReader)
+#include "tst_reader.moc"

@@ -1,0 +1,148 @@
+#include "TestMain.h"
+
+#include "CommandLog.h"
+#include "MediaFixture.h"
+#include "Seeder.h"
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSettings>
+
+// An episode from info-hash to picture: the loopback seeder, the real back end and the real
+// window with its libmpv player, under Xvfb.
+class TestWatch : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir media;
+    QTemporaryDir* movies = nullptr;
+    QQmlApplicationEngine* engine = nullptr;
+    BackEnd* backEnd = nullptr;
+    CommandLog* log = nullptr;
+
+    void startBackEnd()
+    {
+        engine = new QQmlApplicationEngine;
+        engine->load(QUrl("qrc:/_qml/main.qml"));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        backEnd = new BackEnd(engine);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
+        backEnd->command("busy|stop");
+        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(engine->rootObjects().first())));
+    }
+    void stopBackEnd()
+    {
+        delete backEnd;
+        backEnd = nullptr;
+        delete engine;
+        engine = nullptr;
+    }
+    QObject* player() { return backEnd->find("_PLAYER_"); }
+    QObject* video() { return player()->property("m_player").value<QObject*>(); }
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(qml);
+        QVERIFY(MediaFixture::makeVideo(media.filePath("tail.mp4"), 20, 7500, false));
+        QVERIFY(MediaFixture::makeVideo(media.filePath("head.mp4"), 20, 7500, true));
+        QVERIFY(QFileInfo(media.filePath("tail.mp4")).size() > 16 * 1024 * 1024);
+    }
+    void init()
+    {
+        log = new CommandLog;
+        movies = new QTemporaryDir;
+        QSettings().setValue("cacheLocation", movies->path());
+        QSettings().setValue("showHelp", "0");
+    }
+    void cleanup()
+    {
+        stopBackEnd();
+        delete movies;
+        delete log;
+        TestProfile::resetSettings();
+        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    void watch_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("tailPath");
+        QTest::newRow("index at the end") << "tail.mp4" << true;
+        QTest::newRow("index at the start") << "head.mp4" << false;
+    }
+
+    void watch()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, tailPath);
+        Seeder seeder(8 * 1024 * 1024);
+        const QString hash = seeder.seed(media.filePath(file), 1024 * 1024);
+        startBackEnd();
+
+        // What the search does once it has a hash.
+        Search& search = backEnd->m_search;
+        search.m_hash = hash;
+        search.m_id = "runningman";
+        search.m_episode = "410";
+        search.m_status = "connecting";
+        backEnd->m_torrent.pendingHash = hash;
+        QCOMPARE(backEnd->m_torrent.addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
+        seeder.connectTo(backEnd->m_torrent.listenPort());
+
+        QStringList states;
+        const QString playLine = backEnd->m_pathCache + "/" + hash + "/" + file;
+        const bool handedOver = QTest::qWaitFor([&] {
+            if (states.value(states.size() - 1) != backEnd->m_monitor.state)
+                states << backEnd->m_monitor.state;
+            // The dispatcher logs the first 80 characters of each line.
+            return CommandLog::lines().contains(("play|" + playLine + "|" + hash + "|runningman|410|0").left(80));
+        }, 60000);
+        if (!handedOver)
+            qWarning() << states << CommandLog::lines() << CommandLog::messages().mid(0, 60);
+        QVERIFY(handedOver);
+        QCOMPARE(states.contains("buffering2"), tailPath);
+        QVERIFY(states.contains("approved") || backEnd->m_monitor.state == "updating");
+
+        // The player plays, and its position moves on.
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 15000);
+        QCOMPARE(backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
+        const int first = video()->property("position").toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > first + 1000, 15000);
+        QVERIFY(video()->property("framesRendered").toInt() > 0);
+        QTRY_VERIFY(CommandLog::lines().contains("keepalive|on"));
+        QVERIFY(backEnd->find("_TORRENT_STATUS_")->property("text").toString().contains(" MB    "));
+        QTest::qWait(300);
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        const QImage frame = window->grabWindow();
+        frame.save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/playing-") + QFileInfo(file).baseName() + ".png");
+
+        // History: the play log and the record the monitor keeps.
+        const int record = backEnd->m_playLog.find(2, hash, -1, QString());
+        QVERIFY(record >= 0);
+        QCOMPARE(backEnd->m_playLog.m_entries.at(record).at(5), QString("0"));
+        const QJsonObject history = loadJson(backEnd->m_pathHistory + "/" + hash);
+        QCOMPARE(history.value("fileName").toString(), file);
+        QCOMPARE(QSettings().value("lastHash").toString(), hash);
+
+        // Pausing logs the position; after a restart the next play starts there.
+        QMetaObject::invokeMethod(player(), "playPause");
+        QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
+        const int position = video()->property("position").toInt();
+        QTRY_VERIFY(CommandLog::lines().contains(QString("log|seek|%1|%2").arg(hash).arg(position)));
+        QVERIFY(position > 1000);
+        stopBackEnd();
+
+        startBackEnd();
+        const int again = backEnd->m_playLog.find(2, hash, -1, QString());
+        QCOMPARE(backEnd->m_playLog.m_entries.at(again).at(5), QString::number(position));
+        backEnd->command("play|" + playLine + "|" + hash + "|runningman|410|1");
+        QCOMPARE(video()->property("startPosition").toInt(), position);
+        QVERIFY(backEnd->m_playLog.m_entries.last().at(3).contains('.'));
+    }
+};
+
+ZEBO_TEST_MAIN(TestWatch)
+#include "tst_watch.moc"
