@@ -6,6 +6,9 @@
 # With a display, ZEBO opens normally and the publisher stops when ZEBO is closed. Without one,
 # ZEBO runs under Xvfb, screenshots of the start-up overlay and of the loaded catalogue are saved
 # into demo/screenshots/, and everything stops by itself.
+#
+# bash scripts/run.sh PROGRAMME-ID (for example runningman, unanswered or blues) opens that
+# programme's sample episode at start, on the TV tab, as ZEBO reopens the last stream.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -28,7 +31,7 @@ fi
 # The demo profile points every outside address at the publisher and keeps the swarm local.
 CONF="$PROFILE/config/NORL/ZEBO.conf"
 touch "$CONF"
-python_free_set() { # key value: set a key of the [General]/[deployment] INI without other tools
+ini_set() { # section key value: set one key of the INI settings file
   local section=$1 key=$2 value=$3
   if ! grep -q "^\[$section\]" "$CONF"; then printf '\n[%s]\n' "$section" >> "$CONF"; fi
   if awk -v s="[$section]" -v k="$key" '$0==s{f=1;next} /^\[/{f=0} f && index($0,k"=")==1{found=1} END{exit !found}' "$CONF"; then
@@ -37,15 +40,15 @@ python_free_set() { # key value: set a key of the [General]/[deployment] INI wit
     awk -v s="[$section]" -v k="$key" -v v="$value" '{print} $0==s{print k"="v}' "$CONF" > "$CONF.tmp" && mv "$CONF.tmp" "$CONF"
   fi
 }
-python_free_set deployment dataServer "http://127.0.0.1:$PORT"
-python_free_set deployment searchBase "http://127.0.0.1:$PORT"
-python_free_set deployment dhtRouters ""
-python_free_set deployment listenInterfaces "127.0.0.1:7078"
-python_free_set deployment upnp false
-python_free_set deployment natpmp false
-python_free_set deployment lsd false
-python_free_set deployment broadcastAddress "127.255.255.255"
-if ! grep -q '^cacheLocation=' "$CONF"; then python_free_set General cacheLocation "$PROFILE/movies"; fi
+ini_set deployment dataServer "http://127.0.0.1:$PORT"
+ini_set deployment searchBase "http://127.0.0.1:$PORT"
+ini_set deployment dhtRouters ""
+ini_set deployment listenInterfaces "127.0.0.1:7078"
+ini_set deployment upnp false
+ini_set deployment natpmp false
+ini_set deployment lsd false
+ini_set deployment broadcastAddress "127.255.255.255"
+if ! grep -q '^cacheLocation=' "$CONF"; then ini_set General cacheLocation "$PROFILE/movies"; fi
 
 export XDG_CONFIG_HOME="$PROFILE/config" XDG_DATA_HOME="$PROFILE/data"
 
@@ -64,6 +67,21 @@ for _ in $(seq 1 300); do [ -f "$DEMO/publisher.ready" ] && break; sleep 0.2; do
 [ -f "$DEMO/publisher.ready" ] || { echo "run: the publisher did not start"; exit 1; }
 echo "run: publisher at http://127.0.0.1:$PORT"
 
+EPISODE=""
+if [ -n "${1:-}" ]; then
+  EPISODE=$(awk -F'\t' -v id="$1" '$1==id{line=$0} END{print line}' "$CONTENT/published/episodes.txt")
+  if [ -z "$EPISODE" ]; then
+    echo "run: no sample episode for '$1'; programmes with one: $(cut -f1 "$CONTENT/published/episodes.txt" | tr '\n' ' ')"
+    exit 1
+  fi
+  IFS=$'\t' read -r EP_ID EP_DATE EP_NUMBER EP_HASH <<< "$EPISODE"
+  ini_set General lastProgram "$EP_ID"
+  ini_set General lastEpisode "$EP_NUMBER"
+  ini_set General lastHash "$EP_HASH"
+  ini_set General lastPage 0
+  echo "run: opening $EP_ID episode $EP_NUMBER ($EP_DATE)"
+fi
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   ./build/zebo
   exit 0
@@ -71,7 +89,7 @@ fi
 
 # No display: a private X server, screenshots, and a clean stop. The help tour would cover the
 # catalogue in the screenshot, so it counts as seen.
-python_free_set General showHelp 0
+ini_set General showHelp 0
 DISPLAY_NUM=99
 while [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ]; do DISPLAY_NUM=$((DISPLAY_NUM + 1)); done
 Xvfb ":$DISPLAY_NUM" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
@@ -94,6 +112,12 @@ for _ in $(seq 1 120); do
 done
 sleep 4
 shot catalogue
+if [ -n "$EPISODE" ]; then
+  HISTORY="$PROFILE/data/NORL/ZEBO/history/$EP_HASH"
+  for _ in $(seq 1 120); do [ -f "$HISTORY" ] && break; sleep 0.5; done
+  sleep 15
+  shot episode
+fi
 kill -TERM "$ZEBO"
 wait "$ZEBO" || true
 echo "run: catalogue of $(find "$PROGRAMS" -maxdepth 1 -type f ! -name p.data | wc -l) programmes loaded"

@@ -47,6 +47,7 @@ bool Publisher::start()
     }
 
     m_catalogue = QJsonArray();
+    QStringList episodes; // id, date key, episode and hash of every seeded episode
     for (const QJsonValue& value : doc.array()) {
         QJsonObject p = value.toObject();
         const QString id = p.value(QStringLiteral("id")).toString();
@@ -60,6 +61,9 @@ bool Publisher::start()
                 m_error = QStringLiteral("cannot seed ") + file;
                 return false;
             }
+            episodes << QStringList{id, it.key(),
+                                    p.value(QStringLiteral("episode")).toObject().value(it.key()).toString(),
+                                    hash}.join(QLatin1Char('\t'));
             QJsonArray entries = hashes.value(it.key()).toArray();
             entries.prepend(QStringLiteral("0720|") + hash + QLatin1Char('|') + QFileInfo(file).fileName());
             hashes.insert(it.key(), entries);
@@ -86,6 +90,9 @@ bool Publisher::start()
     }
     data.write(encode(m_catalogue, m_options.mask));
     data.close();
+    QFile list(published + QStringLiteral("/episodes.txt"));
+    if (list.open(QIODevice::WriteOnly))
+        list.write((episodes.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     m_programHash = m_seeder.seed(data.fileName(), 16 * 1024);
     if (m_programHash.isEmpty()) {
         m_error = QStringLiteral("cannot seed the catalogue");
