@@ -6,9 +6,6 @@
 # With a display, ZEBO opens normally and the publisher stops when ZEBO is closed. Without one,
 # ZEBO runs under Xvfb, screenshots of the start-up overlay and of the loaded catalogue are saved
 # into demo/screenshots/, and everything stops by itself.
-#
-# bash scripts/run.sh PROGRAMME-ID (for example runningman, unanswered or blues) opens that
-# programme's sample episode at start, on the TV tab, as ZEBO reopens the last stream.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -67,21 +64,6 @@ for _ in $(seq 1 300); do [ -f "$DEMO/publisher.ready" ] && break; sleep 0.2; do
 [ -f "$DEMO/publisher.ready" ] || { echo "run: the publisher did not start"; exit 1; }
 echo "run: publisher at http://127.0.0.1:$PORT"
 
-EPISODE=""
-if [ -n "${1:-}" ]; then
-  EPISODE=$(awk -F'\t' -v id="$1" '$1==id{line=$0} END{print line}' "$CONTENT/published/episodes.txt")
-  if [ -z "$EPISODE" ]; then
-    echo "run: no sample episode for '$1'; programmes with one: $(cut -f1 "$CONTENT/published/episodes.txt" | tr '\n' ' ')"
-    exit 1
-  fi
-  IFS=$'\t' read -r EP_ID EP_DATE EP_NUMBER EP_HASH <<< "$EPISODE"
-  ini_set General lastProgram "$EP_ID"
-  ini_set General lastEpisode "$EP_NUMBER"
-  ini_set General lastHash "$EP_HASH"
-  ini_set General lastPage 0
-  echo "run: opening $EP_ID episode $EP_NUMBER ($EP_DATE)"
-fi
-
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   ./build/zebo
   exit 0
@@ -112,12 +94,6 @@ for _ in $(seq 1 120); do
 done
 sleep 4
 shot catalogue
-if [ -n "$EPISODE" ]; then
-  HISTORY="$PROFILE/data/NORL/ZEBO/history/$EP_HASH"
-  for _ in $(seq 1 120); do [ -f "$HISTORY" ] && break; sleep 0.5; done
-  sleep 15
-  shot episode
-fi
 kill -TERM "$ZEBO"
 wait "$ZEBO" || true
 echo "run: catalogue of $(find "$PROGRAMS" -maxdepth 1 -type f ! -name p.data | wc -l) programmes loaded"
