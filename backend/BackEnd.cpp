@@ -287,6 +287,15 @@ bool BackEnd::execute(const QString& line)
         return false;
     }
 
+    if (verb == QLatin1String("search") && n == 6 && f.at(1) == QLatin1String("start")) {
+        m_search.start(f.at(2), f.at(3), f.at(4), f.at(5).toInt() != 0, QString());
+        return false;
+    }
+    if (verb == QLatin1String("search") && n == 3 && f.at(1) == QLatin1String("get")) {
+        m_search.setPage(f.at(2).toInt());
+        m_search.getPage();
+        return false;
+    }
     if (verb == QLatin1String("search") && n == 2 && f.at(1) == QLatin1String("cancel")) {
         m_search.stop();
         m_search.m_status = QStringLiteral("finished");

@@ -1,6 +1,347 @@
 #include "search/Search.h"
 
+#include "backend/BackEnd.h"
+#include "backend/Deployment.h"
+#include "storage/FileUtil.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+void command(const QString& line)
+{
+    if (B())
+        B()->command(line);
+}
+
+bool validHash(const QString& hash)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{40}$"));
+    return pattern.match(hash).hasMatch();
+}
+
+} // namespace
+
 Search::Search(QObject* parent)
     : Http(parent)
 {
+}
+
+QString Search::filterCombined(QString episode)
+{
+    if (episode.contains(QLatin1Char('-'))) {
+        const QStringList pieces = episode.split(QLatin1Char('-'));
+        if (!pieces.value(1).isEmpty())
+            return QString::number(pieces.at(1).toInt() / 2);
+    }
+    return episode;
+}
+
+QString Search::addE(QString episode)
+{
+    if (episode.indexOf(QLatin1Char('-')) > 0)
+        episode = filterCombined(episode);
+    return episode.size() == 1 ? QStringLiteral("E0") + episode : QStringLiteral("E") + episode;
+}
+
+QString Search::dateKey() const
+{
+    return QStringLiteral("20") + m_date.mid(0, 2) + QLatin1Char('.') + m_date.mid(2, 2) + QLatin1Char('.')
+           + m_date.mid(4, 2);
+}
+
+QString Search::query() const
+{
+    const QString tag = addE(m_episode);
+    QString q = QStringLiteral("magnet:?xt=urn:btih:+") + m_title + QLatin1Char('+') + m_date;
+    if (!tag.contains(QLatin1Char('.')))
+        q += QLatin1Char('+') + tag;
+    return q.replace(QLatin1Char(' '), QLatin1Char('+'));
+}
+
+void Search::start(QString id, QString episode, QString date, bool autoPlay, QString hash)
+{
+    BackEnd* b = B();
+    if (!b)
+        return;
+    const QJsonObject program = loadJson(b->m_pathProgram + QLatin1Char('/') + id);
+    if (!program.contains(QStringLiteral("title")))
+        return;
+    // A request of an earlier search must not complete against this one, nor hold up its own.
+    stop();
+
+    m_program = program;
+    m_title = program.value(QStringLiteral("title")).toString().toUpper();
+    m_id = id;
+    m_episode = episode;
+    m_date = date.remove(QLatin1Char('.')).mid(2);
+    m_page = -1;
+    m_hash = hash;
+    m_auto = autoPlay;
+    m_skipHosts = QStringList{Deployment::skipHost()};
+    showStatus(QStringLiteral("searching"));
+
+    if (m_auto) {
+        if (m_hash.size() == 40) {
+            gotPage();
+            return;
+        }
+        const int known = b->m_playLog.find(0, id, 1, episode);
+        if (known >= 0 && b->m_playLog.m_entries.at(known).size() >= 8) {
+            m_hash = b->m_playLog.m_entries.at(known).at(2);
+            qDebug() << "KNOWN HASH A:" << m_hash;
+            gotPage();
+            return;
+        }
+        const QString key = dateKey();
+        for (const QJsonValue& value : qAsConst(b->m_programs)) {
+            const QJsonObject entry = value.toObject();
+            if (entry.value(QStringLiteral("id")).toString() != id)
+                continue;
+            const QJsonArray files = entry.value(QStringLiteral("hash")).toObject().value(key).toArray();
+            if (files.isEmpty())
+                continue;
+            QString chosen = files.first().toString();
+            for (const QJsonValue& f : files) {
+                if (f.toString().section(QLatin1Char('|'), 0, 0) == QLatin1String("0720")) {
+                    chosen = f.toString();
+                    break;
+                }
+            }
+            const QStringList fields = chosen.split(QLatin1Char('|'));
+            if (fields.size() < 2)
+                continue;
+            qDebug() << "STIMPACK:" << entry.value(QStringLiteral("title")).toString() << fields.at(1);
+            m_hash = fields.at(1);
+            gotPage();
+            return;
+        }
+    }
+
+    const QString path = b->m_pathGoogle + QLatin1Char('/') + id + QLatin1Char('_') + episode;
+    const QFileInfo info(path);
+    if (info.exists() && info.lastModified().secsTo(QDateTime::currentDateTime()) > 600)
+        QFile::remove(path);
+    m_results.init(path, 1024);
+    m_results.load();
+    m_page = 0;
+    if (m_results.m_entries.isEmpty()) {
+        m_results.clear();
+        search();
+    } else {
+        showStatus(QStringLiteral("results"));
+        showResults();
+        if (m_auto)
+            getPage();
+    }
+}
+
+void Search::getPage()
+{
+    if (m_page < 0 || m_page >= m_results.m_entries.size()) {
+        showStatus(QStringLiteral("noresults"));
+        return;
+    }
+    const QStringList record = m_results.m_entries.at(m_page);
+    if (record.value(2).size() == 40) {
+        if (!record.value(1).isEmpty())
+            qDebug() << "KNOWN HASH B:" << record.at(2);
+        else
+            qDebug() << "STIMPACK:" << record.value(0);
+        m_hash = record.at(2);
+        gotPage();
+        return;
+    }
+    get(record.value(1), QString(), this, SLOT(gotPage()));
+    qDebug() << "GET PAGE :" << record.value(1);
+}
+
+void Search::gotPage()
+{
+    BackEnd* b = B();
+    if (!b)
+        return;
+    if (m_hash.size() != 40) {
+        int pos = 0;
+        m_hash = extract(m_data, pos, QStringLiteral("magnet:?xt=urn:btih"), QStringLiteral(":"),
+                         QStringLiteral(">"))
+                     .left(40)
+                     .toLower();
+    }
+    if (!validHash(m_hash)) {
+        qDebug() << "ERROR: Invalid Magnet";
+        if (m_page >= 0 && m_page < m_results.m_entries.size() - 1) {
+            ++m_page;
+            m_hash.clear();
+            getPage();
+        } else {
+            showStatus(QStringLiteral("noresults"));
+        }
+        return;
+    }
+
+    if (b->getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_rm")).toBool()) {
+        command(QStringLiteral("remote|show|") + m_hash + QLatin1Char('|') + m_id + QLatin1Char('|')
+                + m_episode + QLatin1Char('|') + dateKey());
+        command(QStringLiteral("busy|stop"));
+        return;
+    }
+
+    if (m_page >= 0 && m_page < m_results.m_entries.size() && m_results.m_entries.at(m_page).size() > 2) {
+        m_results.m_entries[m_page][2] = m_hash;
+        m_results.save();
+    }
+
+    Torrent& torrent = b->m_torrent;
+    if (m_hash == torrent.streamHash) {
+        b->setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
+        b->callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("playVideo"), QString());
+        command(QStringLiteral("busy|stop"));
+        return;
+    }
+
+    torrent.pendingHash = m_hash;
+    switch (torrent.addByHash(m_hash, b->m_pathCache + QLatin1Char('/') + m_hash)) {
+    case 0:
+        command(QStringLiteral("busy|stop"));
+        break;
+    case 1:
+        showStatus(QStringLiteral("connecting"));
+        break;
+    default:
+        torrent.startMonitor();
+        command(QStringLiteral("busy|stop"));
+        break;
+    }
+}
+
+void Search::showStatus(QString status)
+{
+    m_status = status;
+    if (status == QLatin1String("searching")) {
+        if (B())
+            B()->callMethod(QStringLiteral("_BUSY_"), QStringLiteral("clearList"));
+        command(QStringLiteral("busy|setTextA|_Searching_"));
+        command(QStringLiteral("busy|setTextB|") + m_title + QLatin1Char(' ') + m_episode + QStringLiteral("회 ")
+                + QString::number(m_date.mid(2, 2).toInt()) + QStringLiteral("월 ")
+                + QString::number(m_date.mid(4, 2).toInt()) + QStringLiteral("일"));
+        command(QStringLiteral("busy|setImage|search.svg"));
+        command(QStringLiteral("busy|setActionCancel|search;cancel"));
+        if (m_auto) {
+            command(QStringLiteral("busy|start|cancel"));
+        } else {
+            command(QStringLiteral("busy|setActionOk|{connect}"));
+            command(QStringLiteral("busy|start|search"));
+        }
+    } else if (status == QLatin1String("results")) {
+        if (!m_auto) {
+            command(QStringLiteral("busy|setTextA|_SelectFile_"));
+            command(QStringLiteral("busy|setImage|search.svg"));
+        }
+    } else if (status == QLatin1String("noresults")) {
+        qDebug() << "SEARCH FAILED!!!";
+        command(QStringLiteral("busy|setTextA|_NoFile_"));
+        command(QStringLiteral("wait|3000"));
+        command(QStringLiteral("busy|stop"));
+    } else if (status == QLatin1String("connecting")) {
+        command(QStringLiteral("busy|setTextA|_Connecting_"));
+        command(QStringLiteral("busy|setImage|wifi.svg"));
+    }
+}
+
+void Search::showResults()
+{
+    QStringList objects;
+    for (const QStringList& record : qAsConst(m_results.m_entries)) {
+        objects << QStringLiteral("{\"fileName\":") + BackEnd::jsonString(record.value(0))
+                       + QStringLiteral(",\"id\":") + BackEnd::jsonString(m_id)
+                       + QStringLiteral(",\"episode\":") + BackEnd::jsonString(m_episode)
+                       + QStringLiteral(",\"date\":") + BackEnd::jsonString(m_date) + QLatin1Char('}');
+    }
+    if (B())
+        B()->callMethod(QStringLiteral("_LIST_FILE_"), QStringLiteral("append"),
+                        QLatin1Char('[') + objects.join(QLatin1Char(',')) + QLatin1Char(']'));
+}
+
+void Search::search()
+{
+    const QString q = query();
+    qDebug() << q;
+    get(Deployment::searchBase() + QStringLiteral("/search?q=") + q, QString(), this, SLOT(gotSearchResults()));
+}
+
+void Search::gotSearchResults()
+{
+    BackEnd* b = B();
+    if (!b)
+        return;
+    const QString key = dateKey();
+    for (const QJsonValue& value : qAsConst(b->m_programs)) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("id")).toString() != m_id)
+            continue;
+        const QJsonArray files = entry.value(QStringLiteral("hash")).toObject().value(key).toArray();
+        for (const QJsonValue& f : files) {
+            const QStringList fields = f.toString().split(QLatin1Char('|'));
+            if (fields.size() < 3)
+                continue;
+            const QString& file = fields.at(2);
+            if (file.indexOf(QLatin1Char('-')) > 0 && !file.contains(m_episode)
+                && !m_episode.contains(QLatin1Char('.')))
+                continue;
+            qDebug() << "STIMPACK:" << entry.value(QStringLiteral("title")).toString() << fields.at(1);
+            QString quality = fields.at(0) + QLatin1Char('P');
+            if (quality.startsWith(QLatin1Char('0')))
+                quality.remove(0, 1);
+            m_results.add({file, QString(), fields.at(1)}, quality == QLatin1String("720P"));
+        }
+    }
+
+    const QString tag = addE(m_episode);
+    const QString titleKey = QString(m_title).remove(QLatin1Char(' '));
+    const bool combined = m_episode.indexOf(QLatin1Char('-')) > 0;
+    for (const char* token : {"720P", "1080P", "360P", "ANY"}) {
+        const QString quality = QLatin1String(token);
+        int pos = 0;
+        for (;;) {
+            const QString address = extract(m_data, pos, QStringLiteral("class=\"r\"><a href=\"/url?q"),
+                                            QStringLiteral("="), QStringLiteral("&amp"));
+            if (pos < 0)
+                break;
+            bool skip = false;
+            for (const QString& host : qAsConst(m_skipHosts))
+                skip = skip || (!host.isEmpty() && address.contains(host));
+            if (skip)
+                continue;
+            const QString text = extract(m_data, pos, QStringLiteral("\""), QStringLiteral(">"),
+                                         QStringLiteral("</a>"))
+                                     .remove(QStringLiteral("<b>"))
+                                     .remove(QStringLiteral("</b>"))
+                                     .toUpper()
+                                     .remove(QLatin1Char(' '));
+            if (pos < 0)
+                break;
+            if (combined && !text.contains(tag) && !text.contains(m_episode + QStringLiteral("회")))
+                continue;
+            if (!text.contains(titleKey) || !text.contains(m_date)
+                || !(text.contains(quality) || quality == QLatin1String("ANY")))
+                continue;
+            if (m_results.find(0, text, -1, QString()) < 0)
+                m_results.add({text, QUrl::fromPercentEncoding(address.toUtf8()), QString()}, false);
+        }
+    }
+
+    if (m_results.m_entries.isEmpty()) {
+        showStatus(QStringLiteral("noresults"));
+    } else {
+        showStatus(QStringLiteral("results"));
+        showResults();
+        if (m_auto)
+            getPage();
+    }
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "net/Http.h"
+#include "storage/ListFile.h"
 
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
-// Finds the torrent of an episode. The fields below are what the torrent session reads while a
-// found torrent connects: the status word and the episode being searched.
+// Finds the torrent of an episode: a handed-over hash, the play log and the catalogue first, then
+// a result list cached for ten minutes, then a web search whose result pages are scraped for a
+// magnet link. It drives the busy overlay while it runs and hands the hash to the torrent session
+// (or, in remote sender mode, to the paired instance).
 class Search : public Http
 {
     Q_OBJECT
@@ -13,9 +18,35 @@ class Search : public Http
 public:
     explicit Search(QObject* parent = nullptr);
 
-    // "connecting" while a found torrent waits for its metadata, "finished" once handed over.
-    QString m_status;
+    void start(QString id, QString episode, QString date, bool autoPlay, QString hash);
+    void setPage(int index) { m_page = index; }
+    void getPage();
+    void showStatus(QString status);
+    void showResults();
+    void search();
+
+    // The episode tag ("E05", "E410") and the number a combined episode ("23-24") stands for.
+    static QString addE(QString episode);
+    static QString filterCombined(QString episode);
+    // The web search request for the current search, without the base address.
+    QString query() const;
+    // "YYYY.MM.DD" as the catalogue keys its dates, from the six digits of m_date.
+    QString dateKey() const;
+
+    QJsonObject m_program;
     QString m_hash;
     QString m_id;
+    QString m_title;
     QString m_episode;
+    QString m_date;
+    QStringList m_skipHosts;
+    ListFile m_results;
+    int m_page = -1;
+    bool m_auto = false;
+    // "connecting" while a found torrent waits for its metadata, "finished" once handed over.
+    QString m_status;
+
+public slots:
+    void gotSearchResults();
+    void gotPage();
 };

@@ -2,10 +2,14 @@
 
 #include "CommandLog.h"
 #include "MediaFixture.h"
+#include "Publisher.h"
+#include "SampleContent.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSettings>
@@ -22,12 +26,14 @@ class TestWatch : public QObject
     BackEnd* backEnd = nullptr;
     CommandLog* log = nullptr;
 
-    void startBackEnd()
+    void startBackEnd(bool drain = true)
     {
         engine = new QQmlApplicationEngine;
         engine->load(QUrl("qrc:/_qml/main.qml"));
         QVERIFY(!engine->rootObjects().isEmpty());
         backEnd = new BackEnd(engine);
+        if (!drain)
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
         backEnd->command("busy|stop");
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(engine->rootObjects().first())));
@@ -141,6 +147,53 @@ private slots:
         backEnd->command("play|" + playLine + "|" + hash + "|runningman|410|1");
         QCOMPARE(video()->property("startPosition").toInt(), position);
         QVERIFY(backEnd->m_playLog.m_entries.last().at(3).contains('.'));
+    }
+    // Watch-now on an episode the catalogue has no hash for: the publisher's search page, a page
+    // without a magnet link, the page with it, and the episode plays.
+    void watchNowThroughTheWebSearch()
+    {
+        QTemporaryDir content;
+        QVERIFY(SampleContent::generate(content.path(), 0));
+        QVERIFY(QFile::copy(media.filePath("head.mp4"), content.filePath("media/web.mp4")));
+        QFile description(content.filePath("catalogue.json"));
+        QVERIFY(description.open(QIODevice::ReadOnly));
+        QJsonArray programmes = QJsonDocument::fromJson(description.readAll()).array();
+        description.close();
+        QJsonObject show = programmes.at(1).toObject();
+        const QJsonObject episodes = show.value("episode").toObject();
+        const QString date = episodes.keys().last();
+        const QString episode = episodes.value(date).toString();
+        show.insert("web", QJsonObject{{date, "media/web.mp4"}});
+        programmes.replace(1, show);
+        QVERIFY(description.open(QIODevice::WriteOnly));
+        description.write(QJsonDocument(programmes).toJson());
+        description.close();
+
+        Publisher::Options options;
+        options.contentDir = content.path();
+        options.port = 0;
+        options.uploadRate = 8 * 1024 * 1024;
+        Publisher publisher(options);
+        QVERIFY2(publisher.start(), qPrintable(publisher.error()));
+        QSettings().setValue("deployment/dataServer", publisher.base());
+        QSettings().setValue("deployment/searchBase", publisher.base());
+
+        startBackEnd(false);
+        publisher.seeder().connectTo(backEnd->m_torrent.listenPort());
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_programs.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 20000);
+
+        const QString id = show.value("id").toString();
+        QMetaObject::invokeMethod(engine->rootObjects().first(), "command",
+                                  Q_ARG(QString, "search|start|" + id + "|" + episode + "|" + date + "|1"));
+        const bool playing = QTest::qWaitFor([this] { return player()->property("m_isPlaying").toBool(); }, 60000);
+        if (!playing)
+            qWarning() << CommandLog::lines() << CommandLog::messages() << publisher.http().requests;
+        QVERIFY(playing);
+        QCOMPARE(player()->property("m_id").toString(), id);
+        QVERIFY(publisher.http().requests.contains("/page/none"));
+        QVERIFY(publisher.http().requests.contains("/page/0"));
+        QCOMPARE(backEnd->m_torrent.streamHash, backEnd->m_search.m_hash);
     }
 };
 

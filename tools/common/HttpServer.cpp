@@ -97,8 +97,11 @@ void HttpServer::serve(QTcpSocket* socket)
     userAgents << agent;
 
     Response response;
+    const QString path = target.section(QLatin1Char('?'), 0, 0);
     if (m_routes.contains(target))
         response = m_routes.value(target);
+    else if (m_routes.contains(path))
+        response = m_routes.value(path);
     else if (handler)
         response = handler(target);
     else

@@ -12,8 +12,9 @@
 
 class QTcpSocket;
 
-// A small HTTP/1.1 server on 127.0.0.1 for tests and tools: fixed responses by path, a
-// request log, and paths that never answer. One request per connection.
+// A small HTTP/1.1 server on 127.0.0.1 for tests and tools: fixed responses by path (a route
+// given with a query matches that query only, one without matches any), a request log, and
+// paths that never answer. One request per connection.
 class HttpServer : public QObject
 {
     Q_OBJECT

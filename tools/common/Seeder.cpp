@@ -28,6 +28,10 @@ Seeder::Seeder(int uploadRate, bool dht, QObject* parent)
     pack.set_bool(lt::settings_pack::dht_restrict_search_ips, false);
     pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
     pack.set_int(lt::settings_pack::upload_rate_limit, uploadRate);
+    // The seeder keeps knocking at leechers that do not have the torrent yet; the library's
+    // back-off (a minute and more after a refused handshake) would leave them waiting.
+    pack.set_int(lt::settings_pack::min_reconnect_time, 1);
+    pack.set_int(lt::settings_pack::max_failcount, 1000);
     m_session = std::make_unique<lt::session>(pack);
 
     // Local peers sit in a class of their own without rate limits; put everyone in the global

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QUrlQuery>
 
 Publisher::Publisher(const Options& options, QObject* parent)
     : QObject(parent)
@@ -69,6 +70,20 @@ bool Publisher::start()
             hashes.insert(it.key(), entries);
         }
         p.remove(QStringLiteral("media"));
+        const QJsonObject web = p.take(QStringLiteral("web")).toObject();
+        for (auto it = web.begin(); it != web.end(); ++it) {
+            const QString file = content.filePath(it.value().toString());
+            const QString hash = m_seeder.seed(file, m_options.pieceSize);
+            if (hash.isEmpty()) {
+                m_error = QStringLiteral("cannot seed ") + file;
+                return false;
+            }
+            const QString episode = p.value(QStringLiteral("episode")).toObject().value(it.key()).toString();
+            m_web.append({p.value(QStringLiteral("title")).toString().toUpper().remove(QLatin1Char(' ')),
+                          QString(it.key()).remove(QLatin1Char('.')).mid(2), episode, hash,
+                          QFileInfo(file).fileName()});
+            episodes << QStringList{id, it.key(), episode, hash}.join(QLatin1Char('\t'));
+        }
         if (!hashes.isEmpty())
             p.insert(QStringLiteral("hash"), hashes);
 
@@ -130,6 +145,43 @@ HttpServer::Response Publisher::serve(const QString& target)
             response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
             return response;
         }
+    }
+    if (path == QLatin1String("/search")) {
+        const QString q = QUrlQuery(QUrl(target)).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded)
+                              .toUpper().remove(QLatin1Char('+')).remove(QLatin1Char(' '));
+        QString html = QStringLiteral("<html><body><div id=\"search\">\n");
+        const auto link = [&](const QString& address, const QString& text) {
+            html += QStringLiteral("<div class=\"g\"><h3 class=\"r\"><a href=\"/url?q=")
+                    + QString::fromUtf8(QUrl::toPercentEncoding(address)) + QStringLiteral("&amp;sa=U&amp;ved=0\">")
+                    + text + QStringLiteral("</a></h3></div>\n");
+        };
+        for (int i = 0; i < m_web.size(); ++i) {
+            const WebEpisode& e = m_web.at(i);
+            if (!q.contains(e.titleKey) || !q.contains(e.date))
+                continue;
+            // A page without a magnet link ranks first, the real one after it.
+            link(base() + QStringLiteral("/page/none"),
+                 e.titleKey + QStringLiteral(" <b>") + e.date + QStringLiteral("</b> 720p 미리보기"));
+            link(base() + QStringLiteral("/page/%1").arg(i),
+                 e.titleKey + QStringLiteral(" <b>") + e.date + QStringLiteral("</b> E") + e.episode
+                     + QStringLiteral(" 720p-ZEBO"));
+        }
+        html += QStringLiteral("</div></body></html>\n");
+        response.body = html.toUtf8();
+        response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+        return response;
+    }
+    if (path.startsWith(QLatin1String("/page/"))) {
+        bool ok = false;
+        const int i = path.mid(6).toInt(&ok);
+        QString html = QStringLiteral("<html><body><p>ZEBO sample episode</p>");
+        if (ok && i >= 0 && i < m_web.size())
+            html += QStringLiteral("<a href=\"magnet:?xt=urn:btih:") + m_web.at(i).hash + QStringLiteral("&dn=")
+                    + QString::fromUtf8(QUrl::toPercentEncoding(m_web.at(i).fileName)) + QStringLiteral("\">magnet</a>");
+        html += QStringLiteral("</body></html>\n");
+        response.body = html.toUtf8();
+        response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
+        return response;
     }
     response.status = 404;
     return response;

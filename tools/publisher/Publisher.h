@@ -13,8 +13,13 @@
 // request ("/c") and the banner requests over HTTP.
 //
 // Content folder: catalogue.json (an array of programmes as ZEBO shows them, plus "media":
-// date key -> episode file relative to the folder, and "bannerFile": image relative to the
-// folder), the media and banner files, and "published/" where p.data is written.
+// date key -> episode file relative to the folder, "web": the same for episodes that are found
+// only through the web search, and "bannerFile": image relative to the folder), the media and
+// banner files, and "published/" where p.data is written.
+//
+// It also answers "/search?q=" with a results page in the markup of a web search engine
+// (redirect links "/url?q=" inside class r anchors) and "/page/N" with result pages that carry
+// the magnet links of the "web" episodes.
 class Publisher : public QObject
 {
     Q_OBJECT
@@ -59,4 +64,13 @@ private:
     QString m_programHash;
     QString m_error;
     QHash<QString, QString> m_banners; // programme id -> banner file
+    struct WebEpisode
+    {
+        QString titleKey; // title in upper case without spaces
+        QString date;     // six digits, as a search asks for it
+        QString episode;
+        QString hash;
+        QString fileName;
+    };
+    QList<WebEpisode> m_web;
 };

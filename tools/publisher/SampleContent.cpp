@@ -117,10 +117,11 @@ bool generate(const QString& dir, int seconds, QString* error)
 
     // The episodes with real video: one MP4 with its index at the end, one with it at the
     // start, one MKV.
-    struct Clip { const char* id; const char* file; const char* pattern; int tone; bool faststart; };
-    const QList<Clip> clips{{"runningman", "media/runningman-latest.mp4", "testsrc2", 440, false},
-                            {"unanswered", "media/unanswered-latest.mp4", "smptehdbars", 660, true},
-                            {"blues", "media/blues-latest.mkv", "testsrc", 550, false}};
+    // The second is not listed in the catalogue: it is found through the web search.
+    struct Clip { const char* id; const char* file; const char* pattern; int tone; bool faststart; const char* where; };
+    const QList<Clip> clips{{"runningman", "media/runningman-latest.mp4", "testsrc2", 440, false, "media"},
+                            {"unanswered", "media/unanswered-latest.mp4", "smptehdbars", 660, true, "web"},
+                            {"blues", "media/blues-latest.mkv", "testsrc", 550, false, "media"}};
 
     QJsonArray catalogue;
     for (const Show& s : shows) {
@@ -177,7 +178,7 @@ bool generate(const QString& dir, int seconds, QString* error)
                     && !video(root.filePath(QLatin1String(clip.file)), seconds,
                               QLatin1String(clip.pattern), clip.tone, clip.faststart, error))
                     return false;
-                p.insert(QStringLiteral("media"),
+                p.insert(QLatin1String(clip.where),
                          QJsonObject{{key(dates.last()), QString::fromLatin1(clip.file)}});
             }
         }

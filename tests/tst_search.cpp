@@ -1,0 +1,320 @@
+#include "TestMain.h"
+
+#include "CommandLog.h"
+#include "HttpServer.h"
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+
+#include <QJsonArray>
+#include <QQmlApplicationEngine>
+#include <QSettings>
+
+// Finding an episode's torrent: known hashes, cached lists, the web search and the page walk,
+// against a loopback web server.
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+    QQmlApplicationEngine* engine = nullptr;
+    BackEnd* backEnd = nullptr;
+    HttpServer* web = nullptr;
+    QTemporaryDir* movies = nullptr;
+    CommandLog* log = nullptr;
+    const QString h1 = "1111111111111111111111111111111111111111";
+    const QString h2 = "2222222222222222222222222222222222222222";
+    const QString h3 = "3333333333333333333333333333333333333333";
+
+    Search& search() { return backEnd->m_search; }
+    QObject* root() { return engine->rootObjects().first(); }
+    QStringList sceneLog() { return root()->property("m_log").toStringList(); }
+    QStringList fields(int column)
+    {
+        QStringList out;
+        for (const QStringList& r : qAsConst(search().m_results.m_entries))
+            out << r.value(column);
+        return out;
+    }
+    static QByteArray magnetPage(const QString& hash)
+    {
+        return ("<p><a href=\"magnet:?xt=urn:btih:" + hash.toUpper() + "&dn=x\">get</a></p>").toUtf8();
+    }
+    void catalogue(const QJsonObject& hashes)
+    {
+        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "myshow"}, {"title", "My Show"}, {"hash", hashes}}};
+    }
+    // Waits until the queue is idle and the search has come to rest.
+    void settle()
+    {
+        QTest::qWaitFor([this] { return !search().isBusy() && backEnd->m_commands.isEmpty(); }, 5000);
+    }
+
+private slots:
+    void init()
+    {
+        log = new CommandLog;
+        movies = new QTemporaryDir;
+        web = new HttpServer;
+        QVERIFY(web->listen());
+        QSettings().setValue("cacheLocation", movies->path());
+        QSettings().setValue("deployment/searchBase", web->base());
+        engine = new QQmlApplicationEngine;
+        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
+        backEnd = new BackEnd(engine);
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        saveJson(QJsonObject{{"id", "myshow"}, {"title", "My Show"}}, backEnd->m_pathProgram + "/myshow");
+        root()->setProperty("m_log", QVariantList());
+        web->requests.clear();
+        CommandLog::clear();
+    }
+    void cleanup()
+    {
+        delete backEnd;
+        delete engine;
+        delete web;
+        delete movies;
+        delete log;
+        TestProfile::resetSettings();
+        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    void tags_data()
+    {
+        QTest::addColumn<QString>("episode");
+        QTest::addColumn<QString>("combined");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("5") << "5" << "5" << "E05";
+        QTest::newRow("12") << "12" << "12" << "E12";
+        QTest::newRow("410") << "410" << "410" << "E410";
+        QTest::newRow("23-24") << "23-24" << "12" << "E12";
+        QTest::newRow("1-2") << "1-2" << "1" << "E01";
+        QTest::newRow("with a dot") << "5.5" << "5.5" << "E5.5";
+        QTest::newRow("leading dash") << "-3" << "1" << "E-3";
+    }
+    void tags()
+    {
+        QFETCH(QString, episode);
+        QFETCH(QString, combined);
+        QFETCH(QString, tag);
+        QCOMPARE(Search::filterCombined(episode), combined);
+        QCOMPARE(Search::addE(episode), tag);
+    }
+
+    void queryAndOverlay()
+    {
+        catalogue({});
+        web->route("/search", QByteArray());
+        backEnd->command("search|start|myshow|7|2018.07.15|0");
+        QCOMPARE(search().query(), QString("magnet:?xt=urn:btih:+MY+SHOW+180715+E07"));
+        // Text B lines stay out of the dispatcher's log; the overlay got it.
+        QVERIFY(sceneLog().contains("setTextB:MY SHOW 7회 7월 15일"));
+        QVERIFY(CommandLog::lines().contains("busy|setActionOk|{connect}"));
+        QVERIFY(CommandLog::lines().contains("busy|start|search"));
+        settle();
+        QCOMPARE(web->requests.value(0), QString("/search?q=magnet:?xt=urn:btih:+MY+SHOW+180715+E07"));
+        search().m_episode = "5.5";
+        QCOMPARE(search().query(), QString("magnet:?xt=urn:btih:+MY+SHOW+180715"));
+    }
+
+    void resultsAreRanked()
+    {
+        QFile page(QStringLiteral(ZEBO_TEST_DATA "/results.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        web->route("/search", page.readAll().replace("PORT", QByteArray::number(web->port())));
+        // A combined file of other episodes, and a two-field element, are left out.
+        catalogue({{"2018.07.15", QJsonArray{"1080|" + h1 + "|My.Show.1080p.mp4", "0720|" + h2 + "|My.Show.720p.mp4",
+                                             "0720|" + h3 + "|My.Show.E05-06.mp4", "0360|" + h3,
+                                             "0720|" + h1 + "|second-720.mp4"}}});
+        backEnd->command("search|start|myshow|7|2018.07.15|0");
+        settle();
+        QCOMPARE(fields(0), (QStringList{"second-720.mp4", "My.Show.720p.mp4", "My.Show.1080p.mp4",
+                                         "MYSHOW180715E07720P", "MYSHOW180715E071080P", "MYSHOW180715E07360P",
+                                         "MYSHOW180715E07HDTV"}));
+        QCOMPARE(fields(2).mid(0, 3), (QStringList{h1, h2, h1}));
+        QCOMPARE(fields(1).at(3), web->base() + "/p720?a=1");
+        QVERIFY(!fields(1).join(" ").contains("thepiratebay"));
+        QVERIFY(CommandLog::lines().contains("busy|setTextA|_SelectFile_"));
+    }
+
+    void combinedEpisodeNeedsItsTag()
+    {
+        web->route("/search", QByteArray("<div class=\"r\"><a href=\"/url?q=http://h/a&amp;\">MY SHOW 180715 E07 720p</a>"
+                                         "<div class=\"r\"><a href=\"/url?q=http://h/b&amp;\">MY SHOW 180715 E12 720p</a>"
+                                         "<div class=\"r\"><a href=\"/url?q=http://h/c&amp;\">MY SHOW 180715 23-24회 720p</a>"));
+        catalogue({});
+        backEnd->command("search|start|myshow|23-24|2018.07.15|0");
+        settle();
+        QCOMPARE(fields(1), (QStringList{"http://h/b", "http://h/c"}));
+    }
+
+    void knownHashes_data()
+    {
+        QTest::addColumn<QStringList>("playLog");
+        QTest::addColumn<QJsonObject>("hashes");
+        QTest::addColumn<QString>("expected");
+        const QJsonObject both{{"2018.07.15", QJsonArray{"1080|" + h1 + "|a.mp4", "0720|" + h2 + "|b.mp4"}}};
+        const QJsonObject only1080{{"2018.07.15", QJsonArray{"1080|" + h1 + "|a.mp4"}}};
+        const QJsonObject twoFields{{"2018.07.15", QJsonArray{"0720|" + h3}}};
+        QTest::newRow("0720 preferred") << QStringList{} << both << h2;
+        QTest::newRow("only 1080") << QStringList{} << only1080 << h1;
+        QTest::newRow("two fields are enough here") << QStringList{} << twoFields << h3;
+        QTest::newRow("play log first") << QStringList{"myshow", "7", h3, "d", "t", "0", "/f", "t"} << both << h3;
+        QTest::newRow("seven fields not used") << QStringList{"myshow", "7", h3, "d", "t", "0", "/f"} << both << h2;
+    }
+    void knownHashes()
+    {
+        QFETCH(QStringList, playLog);
+        QFETCH(QJsonObject, hashes);
+        QFETCH(QString, expected);
+        if (!playLog.isEmpty())
+            backEnd->m_playLog.m_entries.append(playLog);
+        catalogue(hashes);
+        backEnd->command("search|start|myshow|7|2018.07.15|1");
+        QCOMPARE(backEnd->m_torrent.pendingHash, expected);
+        QCOMPARE(search().m_status, QString("connecting"));
+        QVERIFY(backEnd->m_torrent.contains(expected));
+        QVERIFY(web->requests.isEmpty());
+    }
+
+    void invalidKnownHashFailsAtOnce()
+    {
+        catalogue({{"2018.07.15", QJsonArray{"0720|ABCDEF" + h1.mid(6) + "|a.mp4"}}});
+        backEnd->command("search|start|myshow|7|2018.07.15|1");
+        settle();
+        QCOMPARE(search().m_status, QString("noresults"));
+        QVERIFY(CommandLog::lines().contains("busy|setTextA|_NoFile_"));
+        QVERIFY(web->requests.isEmpty());
+        QVERIFY(backEnd->m_torrent.pendingHash.isEmpty());
+    }
+
+    void cachedListLifetime_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("reused");
+        QTest::newRow("599 s") << 599 << true;
+        QTest::newRow("601 s") << 601 << false;
+    }
+    void cachedListLifetime()
+    {
+        QFETCH(int, age);
+        QFETCH(bool, reused);
+        catalogue({});
+        web->route("/search", QByteArray());
+        const QString path = backEnd->m_pathGoogle + "/myshow_7";
+        QFile list(path);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("CACHED\thttp://x/\t\n");
+        list.flush(); // a later flush would stamp the file with the current time again
+        list.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
+        list.close();
+        backEnd->command("search|start|myshow|7|2018.07.15|0");
+        settle();
+        QCOMPARE(web->requests.contains("/search?q=magnet:?xt=urn:btih:+MY+SHOW+180715+E07"), !reused);
+        QCOMPARE(fields(0).contains("CACHED"), reused);
+    }
+
+    void pageWalk_data()
+    {
+        QTest::addColumn<QByteArrayList>("pages");
+        QTest::addColumn<QString>("played");
+        QTest::newRow("third page") << QByteArrayList{"no magnet", "", magnetPage(h3)} << h3;
+        QTest::newRow("all fail") << QByteArrayList{"no magnet", "", "still none"} << QString();
+    }
+    void pageWalk()
+    {
+        QFETCH(QByteArrayList, pages);
+        QFETCH(QString, played);
+        catalogue({});
+        QByteArray results;
+        for (int i = 0; i < 3; ++i)
+            results += "<div class=\"r\"><a href=\"/url?q=" + web->base().toUtf8() + "/page" + QByteArray::number(i)
+                       + "&amp;\">MY SHOW 180715 E07 720p " + QByteArray::number(i) + "</a></div>";
+        web->route("/search", results);
+        web->route("/page0", pages.at(0));
+        web->route("/page1", pages.at(1), 500); // fails at the network level: no magnet either
+        web->route("/page2", pages.at(2));
+        backEnd->command("search|start|myshow|7|2018.07.15|1");
+        QVERIFY(QTest::qWaitFor([this] { return search().m_status == "connecting" || search().m_status == "noresults"; }, 5000));
+        settle();
+        QCOMPARE(web->requests.mid(1), (QStringList{"/page0", "/page1", "/page2"}));
+        if (played.isEmpty()) {
+            QCOMPARE(search().m_status, QString("noresults"));
+            QVERIFY(CommandLog::lines().contains("busy|setTextA|_NoFile_"));
+        } else {
+            QCOMPARE(backEnd->m_torrent.pendingHash, played);
+            QVERIFY(CommandLog::lines().contains("busy|setTextA|_Connecting_"));
+            // The hash is kept in the list for the next ten minutes.
+            QCOMPARE(search().m_results.m_entries.at(2).at(2), played);
+            ListFile stored;
+            stored.init(backEnd->m_pathGoogle + "/myshow_7", 1024);
+            stored.load();
+            QCOMPARE(stored.m_entries.at(2).at(2), played);
+        }
+    }
+
+    void userPicksAResult()
+    {
+        catalogue({});
+        web->route("/search", ("<div class=\"r\"><a href=\"/url?q=" + web->base() + "/a&amp;\">MY SHOW 180715 E07 720p A</a>"
+                               "<div class=\"r\"><a href=\"/url?q=" + web->base() + "/b&amp;\">MY SHOW 180715 E07 720p B</a>").toUtf8());
+        web->route("/b", magnetPage(h2));
+        backEnd->command("search|start|myshow|7|2018.07.15|0");
+        settle();
+        QCOMPARE(web->requests.size(), 1);
+        backEnd->command("search|get|1");
+        settle();
+        QCOMPARE(web->requests.last(), QString("/b"));
+        QCOMPARE(backEnd->m_torrent.pendingHash, h2);
+    }
+
+    void remoteSenderMode()
+    {
+        root()->setProperty("m_rm", true);
+        catalogue({});
+        web->route("/search", ("<div class=\"r\"><a href=\"/url?q=" + web->base() + "/a&amp;\">MY SHOW 180715 E07 720p</a>").toUtf8());
+        web->route("/a", magnetPage(h2));
+        backEnd->command("search|start|myshow|7|2018.07.15|1");
+        settle();
+        QVERIFY(CommandLog::lines().contains("remote|show|" + h2 + "|myshow|7|2018.07.15"));
+        QCOMPARE(search().m_results.m_entries.at(0).at(2), QString());
+        QVERIFY(!backEnd->m_torrent.contains(h2));
+        QVERIFY(backEnd->m_torrent.pendingHash.isEmpty());
+    }
+
+    void alreadyStreaming()
+    {
+        backEnd->m_torrent.streamHash = h1;
+        backEnd->find("_MAIN_TAB_")->setProperty("m_currentIndex", 4);
+        search().start("myshow", "7", "2018.07.15", true, h1);
+        settle();
+        QCOMPARE(backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
+        QVERIFY(sceneLog().contains("playVideo:"));
+        QVERIFY(!backEnd->m_torrent.contains(h1));
+        QVERIFY(CommandLog::lines().contains("busy|stop"));
+    }
+
+    void newSearchStopsTheOldRequest()
+    {
+        catalogue({});
+        HttpServer::Response hang;
+        hang.hang = true;
+        web->route("/search", hang);
+        backEnd->command("search|start|myshow|7|2018.07.15|0");
+        QTRY_COMPARE(web->requests.size(), 1);
+        saveJson(QJsonObject{{"id", "other"}, {"title", "Other"}}, backEnd->m_pathProgram + "/other");
+        web->route("/search", QByteArray("<div class=\"r\"><a href=\"/url?q=http://h/x&amp;\">OTHER 180715 E01 720p</a>"));
+        backEnd->command("search|start|other|1|2018.07.15|0");
+        settle();
+        QCOMPARE(web->requests.size(), 2);
+        QCOMPARE(search().m_id, QString("other"));
+        QCOMPARE(fields(1), QStringList{"http://h/x"});
+    }
+
+    void noProgrammeFileNoSearch()
+    {
+        backEnd->command("search|start|nothere|7|2018.07.15|1");
+        QVERIFY(CommandLog::lines() == QStringList{"search|start|nothere|7|2018.07.15|1"});
+    }
+};
+
+ZEBO_TEST_MAIN(TestSearch)
+#include "tst_search.moc"
