@@ -1,6 +1,12 @@
 #include "TestMain.h"
 
+#include "SampleContent.h"
 #include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -15,6 +21,7 @@ class TestScreens : public QObject
     BackEnd* backEnd = nullptr;
     QQuickWindow* window = nullptr;
     QString dir = QStringLiteral(ZEBO_BINARY_DIR "/screenshots");
+    QTemporaryDir content;
 
     QImage shoot(const QString& name)
     {
@@ -60,6 +67,43 @@ private slots:
         QVERIFY(lit(image) > 20); // text and icon were drawn on the black overlay
     }
 
+    // The sample catalogue, as if the publisher had delivered it, with some history and cache.
+    void loadSampleCatalogue()
+    {
+        QVERIFY(content.isValid());
+        QVERIFY(SampleContent::generate(content.path(), 0));
+        QFile file(content.filePath("catalogue.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonArray programmes = QJsonDocument::fromJson(file.readAll()).array();
+        for (int i = 0; i < programmes.size(); ++i) {
+            QJsonObject p = programmes.at(i).toObject();
+            QFile::copy(content.filePath(p.take("bannerFile").toString()),
+                        backEnd->m_pathBanner + "/" + p.value("id").toString());
+            programmes.replace(i, p);
+        }
+        backEnd->m_programs = programmes;
+        const QJsonObject first = programmes.at(0).toObject();
+        const QStringList dates = first.value("episode").toObject().keys();
+        const QString episode = first.value("episode").toObject().value(dates.last()).toString();
+        const QString hash = "0123456789abcdef0123456789abcdef01234567";
+        const QString video = backEnd->m_pathCache + "/" + hash + "/runningman-" + episode + ".mp4";
+        QDir().mkpath(QFileInfo(video).path());
+        QFile f(video);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        backEnd->m_playLog.m_entries = {{"runningman", episode, hash, "2026-12-13", "18:00:00", "0", video, "런닝맨"},
+                                        {"blues", "5", QString(40, 'b'), "2026-12-12", "21:00:00", "0", "/x", "우리들의 블루스"}};
+        QObject* settings = engine->rootObjects().first()->property("m_settings").value<QObject*>();
+        settings->setProperty("favorite", QVariantList{"blues", "alone", "gone"});
+        for (const QString& line : {QString("get|banner"), "update|history|" + backEnd->m_playLog.toString(),
+                                    QString("update|browse"), QString("update|favorite"), QString("update|cache"),
+                                    "update|program|runningman|" + episode})
+            backEnd->command(line);
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        // The favourite that left the catalogue is dropped.
+        QCOMPARE(settings->property("favorite").toStringList(), (QStringList{"blues", "alone"}));
+    }
+
     void tabs_data()
     {
         QTest::addColumn<int>("tab");
@@ -72,6 +116,42 @@ private slots:
         backEnd->command("busy|stop");
         backEnd->setProperty("_MAIN_TAB_", "m_currentIndex", tab);
         const QImage image = shoot(QString("tab%1").arg(tab));
+        QVERIFY(lit(image) > 20);
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("subpage");
+        QTest::addColumn<int>("category");
+        QTest::newRow("browse-drama") << 2 << -1 << 3;
+        QTest::newRow("browse-rating") << 2 << -1 << 1;
+        QTest::newRow("browse-initials") << 2 << -1 << 11;
+        QTest::newRow("tools-cache") << 5 << 0 << -1;
+        QTest::newRow("tools-settings") << 5 << 1 << -1;
+        QTest::newRow("tools-help") << 5 << 2 << -1;
+    }
+    void pages()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, subpage);
+        QFETCH(int, category);
+        backEnd->setProperty("_MAIN_TAB_", "m_currentIndex", tab);
+        QObject* root = engine->rootObjects().first();
+        if (category >= 0) {
+            QObject* browse = backEnd->find("_PAGE_BROWSE_");
+            browse->property("m_tab").value<QObject*>()->setProperty("currentIndex", category);
+            if (category == 11)
+            {
+                const QVariant initials = QVariantList{"ㄴ", "ㅅ"};
+                QMetaObject::invokeMethod(browse, "filter", Q_ARG(QVariant, initials));
+            }
+        }
+        if (subpage >= 0) {
+            QObject* tool = root->findChild<QObject*>("_PAGE_CACHE_")->parent()->parent()->parent();
+            tool->property("m_tab").value<QObject*>()->setProperty("currentIndex", subpage);
+        }
+        const QImage image = shoot(QString(QTest::currentDataTag()));
         QVERIFY(lit(image) > 20);
     }
 

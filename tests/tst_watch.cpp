@@ -194,6 +194,12 @@ private slots:
         QVERIFY(publisher.http().requests.contains("/page/none"));
         QVERIFY(publisher.http().requests.contains("/page/0"));
         QCOMPARE(backEnd->m_torrent.streamHash, backEnd->m_search.m_hash);
+
+        // Becoming a remote sender stops what plays here.
+        QObject* setting = backEnd->find("_CREDIT_")->parent()->parent();
+        QMetaObject::invokeMethod(setting, "remoteChanged", Q_ARG(QVariant, 4));
+        QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
+        QVERIFY(backEnd->getProperty("_MAIN_", "m_rm").toBool());
     }
 };
 

@@ -1,18 +1,104 @@
 import QtQuick 2.15
 import "../_control"
 
+// What was watched, newest first.
 Rectangle {
     id: i_history
     objectName: "_PAGE_HISTORY_"
     color: "black"
 
-    CText {
-        anchors.fill: parent
-        horizontalAlignment: Text.AlignHCenter
-        m_textRatio: 0.04
-        color: "grey"
-        text: "시청기록"
+    property alias m_list: i_history_list
+
+    CListBase {
+        id: i_history_list
+        width: i_history.width * i_main.m_bannerRatioWidth
+        x: (i_history.width - 0.75 * width) / 2
+        height: i_history.height
+        delegate: Item {
+            id: i_history_row
+            width: i_history_list.width
+            height: i_main.height * 0.2
+            property string m_date: model.date
+            property string m_episode: model.episode
+            signal clicked()
+            CItemBase {
+                width: parent.width * 0.75
+                height: parent.height
+                CBanner {
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    source: "file:" + i_main.m_pathData + "/program/banner/" + model.id
+                    m_text: model.title
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    color: "transparent"
+                    border.width: i_history_row.ListView.isCurrentItem ? 2 : 0
+                    border.color: i_main.m_mc
+                }
+                onClicked: i_history_row.clicked()
+            }
+            Column {
+                x: parent.width * 0.75
+                width: parent.width * 0.25
+                anchors.verticalCenter: parent.verticalCenter
+                Repeater {
+                    model: [i_history_row.m_date, i_history_row.m_episode + "회"]
+                    Text {
+                        width: parent.width
+                        text: modelData
+                        color: i_main.m_mc
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        font.pixelSize: Math.max(1, i_history_row.height * 0.16 * i_main.m_rtUp)
+                    }
+                }
+            }
+            onClicked: {
+                i_history_list.currentIndex = index
+                i_main.m_previousTab = i_main_tab.m_currentIndex
+                i_main_tab.m_currentIndex = 1
+                i_main.command("update|program|" + model.id + "|" + model.episode)
+                if (i_main.m_at)
+                    i_main_cursor.moveY(0)
+            }
+        }
     }
-    function update(text) {}
-    function add(a, b) {}
+
+    function add(line, checkExistence) {
+        line = String(line)
+        if (line === "")
+            return
+        var f = line.split("\t")
+        var row = { id: f[0] || "", episode: f[1] || "", hash: f[2] || "", date: (f[3] || "").substring(2),
+                    time: f[4] || "", seek: f[5] || "", filePath: f[6] || "", title: f[7] || "" }
+        var model = i_history_list.model
+        if (String(checkExistence) === "1") {
+            for (var i = 0; i < model.count; ++i) {
+                if (model.get(i).hash === row.hash) {
+                    model.move(i, 0, 1)
+                    return
+                }
+            }
+        }
+        model.insert(0, row)
+    }
+    function update(data) {
+        i_history_list.model.clear()
+        var lines = String(data).split("\n")
+        for (var i = 0; i < lines.length; ++i)
+            add(lines[i], "0")
+        i_history_list.currentIndex = 0
+    }
+    function watched(id, episode) {
+        var model = i_history_list.model
+        for (var i = 0; i < model.count; ++i)
+            if (model.get(i).id === id && model.get(i).episode === String(episode))
+                return true
+        return false
+    }
+    function navTable(dy) {
+        return { t: [[i_history_list, "l", 0, 0, -1, -2]], s: 0 }
+    }
 }

@@ -1,0 +1,73 @@
+import QtQuick 2.15
+import "../_control"
+
+// How to use ZEBO, and the balloon-help tour again.
+Item {
+    id: i_help_page
+
+    property alias m_b_help: i_help_button
+
+    CColumn {
+        width: parent.width * 0.965
+        height: parent.height
+        m_ratio: i_main.m_et ? [1, 8, 1, 64, 1] : [1, 6, 1, 64, 1]
+        Item {}
+        CButtonT {
+            id: i_help_button
+            m_text: "풍선 도움말 다시보기"
+            m_rect.border.width: 1
+            m_rect.border.color: i_main.m_mc
+            onClickFinished: i_main_help.visible = true
+        }
+        Item {}
+        Rectangle {
+            color: "black"
+            radius: 5
+            border.width: 1
+            border.color: "#555555"
+            Flickable {
+                id: i_help_flick
+                anchors.fill: parent
+                anchors.margins: parent.width * 0.02
+                clip: true
+                contentWidth: i_help_text.paintedWidth
+                contentHeight: i_help_text.paintedHeight
+                Text {
+                    id: i_help_text
+                    width: i_help_flick.width
+                    color: "white"
+                    textFormat: Text.RichText
+                    wrapMode: Text.WordWrap
+                    lineHeight: 1.5
+                    font.pixelSize: Math.max(1, i_main.height / (i_main.m_et ? 26 : 33))
+                    Component.onCompleted: text = [
+                        "<b>- 사용팁 -</b><ul>",
+                        "<li>프로그램 탭에서 원하시는 회차를 선택하신 후 바로 보기 또는 검색 버튼을 눌러주세요.</li>",
+                        "<li>검색 버튼을 누르신 후 검색 결과에서 원하시는 파일을 선택하시면 버퍼링 후 재생됩니다.</li>",
+                        "<li>바로 보기 버튼을 누르시면 위에 과정이 자동으로 진행됩니다.</li>",
+                        "<li>버퍼링이 완료되면 자동으로 재생이 되는데 안될 경우 재생 버튼 또는 스킵 버튼을 놀러주세요.</li>",
+                        "<li>프로그램 시작 후 초기화 상태에서 다음으로 진행이 안 될 경우 껐다가 다시 켜주세요.</li></ul><br>",
+                        "<b>- 단축키 (데스크톱만 해당) -</b><ul>",
+                        "<li>1, V : TV</li>",
+                        "<li>2, P : 프로그램</li>",
+                        "<li>3, S : 찾기</li>",
+                        "<li>4, F : 즐겨찾기</li>",
+                        "<li>5, H : 시청기록</li>",
+                        "<li>6, T : 도구</li>",
+                        "<li>Esc, Return : 전체화면</li>",
+                        "<li>왼쪽 방향키 : 이전 10초</li>",
+                        "<li>오른쪽 방향키 : 이후 10초</li>",
+                        "<li>위쪽 방향키 : 소리 크게</li>",
+                        "<li>아래쪽 방향키 : 소리 작게</li>",
+                        "<li>스페이스 : 재생 시작, 정지</li></ul>"
+                    ].join("")
+                }
+            }
+        }
+        Item {}
+    }
+
+    function navTable(dy, tab) {
+        return { t: [[tab, "l", 1, 1, -1, -2], [i_help_button, "bf", 0, 0, -1, -2]], s: 1 }
+    }
+}
