@@ -1,6 +1,7 @@
 #include "backend/BackEnd.h"
 
 #include "backend/Deployment.h"
+#include "backend/Platform.h"
 #include "storage/FileUtil.h"
 
 #include <QCoreApplication>
@@ -264,6 +265,11 @@ bool BackEnd::execute(const QString& line)
         return true;
     }
 
+    if (verb == QLatin1String("upgrade") && n == 1) {
+        upgrade();
+        return false;
+    }
+
     if (verb == QLatin1String("update")) {
         if (n == 2 && f.at(1) == QLatin1String("browse")) {
             callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("update"),
@@ -473,6 +479,14 @@ void BackEnd::upgradeLine(const QStringList& f)
         if (!file.fileName().contains(m_upgradeVersion) && !file.fileName().endsWith(QLatin1String(".data")))
             QFile::remove(file.absoluteFilePath());
     }
+}
+
+void BackEnd::upgrade()
+{
+    const QString image = m_pathDownload + QStringLiteral("/ZEBO_") + m_upgradeVersion + QStringLiteral(".dmg");
+    Platform::openUpgradeImage(image, m_upgradeVersion);
+    if (m_engine)
+        emit m_engine->quit();
 }
 
 void BackEnd::gotProgram()

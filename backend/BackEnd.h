@@ -88,6 +88,7 @@ private:
     void programTimedOut();
     void getBanner();
     void upgradeLine(const QStringList& f);
+    void upgrade();
     void updateCache();
     void updateFileDialog(const QString& folder);
     void play(const QStringList& f);

@@ -63,6 +63,16 @@ QString broadcastAddress()
     return value("broadcastAddress", QStringLiteral("255.255.255.255")).toString();
 }
 
+quint16 remotePort()
+{
+    return quint16(value("remotePort", 7077).toUInt());
+}
+
+quint16 statsPort()
+{
+    return quint16(value("statsPort", 8888).toUInt());
+}
+
 QString skipHost()
 {
     return value("skipHost", QStringLiteral("thepiratebay.org")).toString();

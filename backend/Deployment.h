@@ -16,8 +16,11 @@ QString searchBase();
 QString statsHost();
 // DHT bootstrap routers as "host:port", in the order they are added.
 QStringList dhtRouters();
-// Destination of the remote-control datagrams.
+// Destination of the remote-control datagrams, and the port they use both ways.
 QString broadcastAddress();
+quint16 remotePort();
+// Port of the statistics datagrams on the statistics host.
+quint16 statsPort();
 // Host of the torrent index site whose result pages are never scraped.
 QString skipHost();
 

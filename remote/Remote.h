@@ -1,20 +1,44 @@
 #pragma once
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QObject>
 #include <QString>
+#include <QUdpSocket>
 
-// Pairs two instances on the local network as remote control and receiver, and sends the
-// one-line usage statistics.
+// Pairs two instances on the local network as remote control and receiver, on channels 1 to 3,
+// with one-line UDP datagrams "channel|verb[|argument]..."; also sends the one-line usage
+// statistics to the statistics host.
 class Remote : public QObject
 {
     Q_OBJECT
 
 public:
-    void setChannel(int channel) { m_channel = channel; }
-    int channel() const { return m_channel; }
+    Remote();
+
+    void setChannel(int value);
+    QString channel() const { return m_channel; }
+    bool receiving() const { return m_receiving; }
     void broadcast(QString message);
     void sendStats(QString text);
 
+    // Whether a datagram from this address may steer the program: loopback, or an address of a
+    // network this machine is directly attached to.
+    static bool isNeighbour(const QHostAddress& sender);
+    // The fields of a received "show" are used in file paths and the search: a 40-digit hash, and
+    // an id and episode that cannot leave their directory.
+    static bool isSafeShow(const QStringList& fields);
+
+public slots:
+    void readyRead();
+    void lookedUp(QHostInfo host);
+
 private:
-    int m_channel = 0;
+    void dispatch(const QStringList& f);
+
+    QUdpSocket m_socket;
+    QHostAddress m_localAddress;
+    QString m_channel = QStringLiteral("0");
+    bool m_receiving = false;
+    QHostAddress m_statsAddress;
 };

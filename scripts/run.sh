@@ -58,7 +58,7 @@ trap cleanup EXIT
 
 rm -f "$DEMO/publisher.ready"
 ./build/zebo-publisher --content "$CONTENT" --port "$PORT" --upload-rate 3145728 --peer 7078 \
-  --message "로컬 데모 서버에 연결되었습니다" --ready-file "$DEMO/publisher.ready" &
+  --message "로컬 데모 서버에 연결되었습니다" --upgrade "${ZEBO_DEMO_UPGRADE:-1.0}" --ready-file "$DEMO/publisher.ready" &
 PIDS+=($!)
 for _ in $(seq 1 300); do [ -f "$DEMO/publisher.ready" ] && break; sleep 0.2; done
 [ -f "$DEMO/publisher.ready" ] || { echo "run: the publisher did not start"; exit 1; }

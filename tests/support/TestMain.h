@@ -39,6 +39,7 @@
         TestProfile::resetSettings();                                                            \
         std::setlocale(LC_NUMERIC, "C");                                                         \
         MpvPlayer::registerType();                                                               \
+        Q_INIT_RESOURCE(qml);                                                                    \
         QTEST_SET_MAIN_SOURCE_PATH                                                               \
         TestObject tc;                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                    \

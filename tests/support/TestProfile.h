@@ -15,6 +15,8 @@ inline void resetSettings()
     settings.setValue("deployment/statsHost", "");
     settings.setValue("deployment/dhtRouters", "");
     settings.setValue("deployment/broadcastAddress", "127.255.255.255");
+    // Each test process binds a port of its own; a test of the remote control picks one.
+    settings.setValue("deployment/remotePort", 0);
     settings.setValue("deployment/listenInterfaces", "127.0.0.1:0");
     settings.setValue("deployment/upnp", false);
     settings.setValue("deployment/natpmp", false);

@@ -114,6 +114,14 @@ bool Publisher::start()
         return false;
     }
 
+    if (!m_options.upgrade.isEmpty()) {
+        // A stand-in image: the program only downloads it and shows it to the user.
+        const QString image = published + QStringLiteral("/ZEBO_") + m_options.upgrade + QStringLiteral(".dmg");
+        if (!QFileInfo::exists(image))
+            Seeder::makeFile(image, 2 * 1024 * 1024, 9);
+        m_upgradeHash = m_seeder.seed(image, 256 * 1024);
+    }
+
     for (int port : qAsConst(m_options.peers))
         m_seeder.connectTo(port);
     return true;
@@ -122,6 +130,8 @@ bool Publisher::start()
 QString Publisher::script() const
 {
     QString script = QStringLiteral("P|") + m_programHash + QLatin1Char('\n');
+    if (!m_upgradeHash.isEmpty())
+        script += QStringLiteral("U|") + m_options.upgrade + QStringLiteral("|M|") + m_upgradeHash + QLatin1Char('\n');
     if (!m_options.message.isEmpty())
         script += QStringLiteral("M|") + m_options.message + QLatin1Char('\n');
     return script;

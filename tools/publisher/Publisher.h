@@ -35,6 +35,7 @@ public:
         quint8 mask = 0x5a;          // catalogue mask shared with the program
         int pieceSize = 1024 * 1024; // episode torrents
         QString message;             // optional "M" line
+        QString upgrade;             // optional version of an upgrade image to announce and seed
     };
 
     explicit Publisher(const Options& options, QObject* parent = nullptr);
@@ -62,6 +63,7 @@ private:
     HttpServer m_http;
     QJsonArray m_catalogue;
     QString m_programHash;
+    QString m_upgradeHash;
     QString m_error;
     QHash<QString, QString> m_banners; // programme id -> banner file
     struct WebEpisode

@@ -31,8 +31,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption peer(QStringLiteral("peer"), QStringLiteral("Listen port of a ZEBO on 127.0.0.1 to seed to."), QStringLiteral("PORT"));
     const QCommandLineOption mask(QStringLiteral("mask"), QStringLiteral("Catalogue mask byte."), QStringLiteral("BYTE"), QStringLiteral("0x5a"));
     const QCommandLineOption message(QStringLiteral("message"), QStringLiteral("Message line of the script."), QStringLiteral("TEXT"));
+    const QCommandLineOption upgrade(QStringLiteral("upgrade"), QStringLiteral("Announce and seed an upgrade image of this version."), QStringLiteral("VERSION"));
     const QCommandLineOption ready(QStringLiteral("ready-file"), QStringLiteral("File written once serving."), QStringLiteral("PATH"));
-    parser.addOptions({generate, seconds, content, port, rate, peer, mask, message, ready});
+    parser.addOptions({generate, seconds, content, port, rate, peer, mask, message, upgrade, ready});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
         options.peers << p.toInt();
     options.mask = quint8(parser.value(mask).toUInt(nullptr, 0));
     options.message = parser.value(message);
+    options.upgrade = parser.value(upgrade);
 
     Publisher publisher(options);
     if (!publisher.start()) {

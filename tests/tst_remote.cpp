@@ -1,0 +1,156 @@
+#include "TestMain.h"
+
+#include "CommandLog.h"
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+
+#include <QQmlApplicationEngine>
+#include <QSettings>
+#include <QUdpSocket>
+
+// The remote control against the real window: datagrams on loopback only.
+class TestRemote : public QObject
+{
+    Q_OBJECT
+
+    QQmlApplicationEngine* engine = nullptr;
+    BackEnd* backEnd = nullptr;
+    CommandLog* log = nullptr;
+    QTemporaryDir* movies = nullptr;
+    quint16 port = 0;
+    const QString hash = "0123456789abcdef0123456789abcdef01234567";
+
+    static quint16 freePort()
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        return probe.localPort();
+    }
+    void send(const QByteArray& datagram)
+    {
+        QUdpSocket socket;
+        socket.writeDatagram(datagram, QHostAddress::LocalHost, port);
+        // One round through the event loop delivers it.
+        QTest::qWait(150);
+    }
+
+private slots:
+    void init()
+    {
+        log = new CommandLog;
+        movies = new QTemporaryDir;
+        port = freePort();
+        QSettings().setValue("deployment/remotePort", port);
+        QSettings().setValue("deployment/broadcastAddress", "127.0.0.1");
+        QSettings().setValue("cacheLocation", movies->path());
+        engine = new QQmlApplicationEngine;
+        engine->load(QUrl("qrc:/_qml/main.qml"));
+        backEnd = new BackEnd(engine);
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        backEnd->command("busy|stop");
+        saveJson(QJsonObject{{"id", "myshow"}, {"title", "My Show"}}, backEnd->m_pathProgram + "/myshow");
+        CommandLog::clear();
+    }
+    void cleanup()
+    {
+        delete backEnd;
+        delete engine;
+        delete movies;
+        delete log;
+        TestProfile::resetSettings();
+        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    void receiverButtons()
+    {
+        backEnd->command("remote|channel|-2");
+        QSignalSpy clicks(backEnd->find("_PLAY_"), SIGNAL(clicked()));
+        send("2|play");
+        QCOMPARE(clicks.count(), 1);
+        send("1|play");
+        send("2|play|x");
+        send("2");
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(CommandLog::messages().contains("Datagram From : 127.0.0.1 1|play"));
+    }
+
+    void receiverValues()
+    {
+        backEnd->command("remote|channel|-2");
+        send("2|tab|3");
+        QCOMPARE(backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 3);
+        send(QByteArray("2|tab|1\0|garbage", 16));
+        QCOMPARE(backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 1);
+        send("2|volume|0.5");
+        QCOMPARE(backEnd->getProperty("_VOLUME_", "m_value").toDouble(), 0.5);
+        send("2|volume|loud");
+        QCOMPARE(backEnd->getProperty("_VOLUME_", "m_value").toDouble(), 0.0);
+        // A position beyond what is downloaded stops at the downloaded fraction (nothing plays,
+        // so there is no duration to take the ten seconds from).
+        backEnd->setProperty("_POSITION_", "m_value2", 0.3);
+        send("2|position|0.5");
+        QCOMPARE(backEnd->getProperty("_POSITION_", "m_value").toDouble(), 0.3);
+    }
+
+    void show()
+    {
+        backEnd->command("remote|channel|-1");
+        send(("1|show|" + hash + "|../myshow|7|2018.07.15").toUtf8());
+        send(("1|show|" + hash.left(39) + "|myshow|7|2018.07.15").toUtf8());
+        send(("1|show|" + hash + "|myshow|../7|2018.07.15").toUtf8());
+        QVERIFY(backEnd->m_search.m_id.isEmpty());
+        QVERIFY(backEnd->m_torrent.pendingHash.isEmpty());
+        send(("1|show|" + hash.toUpper() + "|myshow|7|2018.07.15").toUtf8());
+        QCOMPARE(backEnd->m_search.m_id, QString("myshow"));
+        QCOMPARE(backEnd->m_torrent.pendingHash, hash);
+        QVERIFY(backEnd->m_torrent.contains(hash));
+    }
+
+    void sender()
+    {
+        backEnd->command("remote|channel|2");
+        QCOMPARE(backEnd->m_remote.channel(), QString("2"));
+        QVERIFY(!backEnd->m_remote.receiving());
+        backEnd->setProperty("_VOLUME_", "m_value", 0.9);
+        backEnd->command("remote|volume|0.5");
+        QTRY_VERIFY(CommandLog::messages().contains("Datagram From : 127.0.0.1 2|volume|0.5"));
+        QCOMPARE(backEnd->getProperty("_VOLUME_", "m_value").toDouble(), 0.9);
+        // From "send 2" to "receive 1": the datagram carries the new channel.
+        backEnd->command("remote|channel|-1");
+        QTRY_VERIFY(CommandLog::messages().contains("Datagram From : 127.0.0.1 1|channel|-1"));
+        QVERIFY(backEnd->m_remote.receiving());
+        QCOMPARE(backEnd->m_remote.channel(), QString("1"));
+    }
+
+    void neighbours()
+    {
+        QVERIFY(Remote::isNeighbour(QHostAddress::LocalHost));
+        QVERIFY(Remote::isNeighbour(QHostAddress("127.3.4.5")));
+        QVERIFY(Remote::isNeighbour(QHostAddress("::ffff:127.0.0.1")));
+        QVERIFY(!Remote::isNeighbour(QHostAddress("8.8.8.8")));
+        QVERIFY(!Remote::isNeighbour(QHostAddress("203.0.113.9")));
+    }
+
+    void statistics()
+    {
+        QUdpSocket stats;
+        QVERIFY(stats.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        // Without a host nothing is sent.
+        backEnd->m_remote.sendStats("play|nothing");
+        QTest::qWait(100);
+        QVERIFY(!stats.hasPendingDatagrams());
+
+        QSettings().setValue("deployment/statsHost", "127.0.0.1");
+        QSettings().setValue("deployment/statsPort", stats.localPort());
+        Remote remote;
+        QTRY_VERIFY(CommandLog::messages().contains("Found address: \"127.0.0.1\""));
+        remote.sendStats("play|a.mp4|" + hash + "|myshow|7");
+        QTRY_VERIFY(stats.hasPendingDatagrams());
+        QByteArray datagram(int(stats.pendingDatagramSize()), 0);
+        stats.readDatagram(datagram.data(), datagram.size());
+        QCOMPARE(datagram, ("play|a.mp4|" + hash + "|myshow|7").toUtf8());
+    }
+};
+
+ZEBO_TEST_MAIN(TestRemote)
+#include "tst_remote.moc"

@@ -1,0 +1,145 @@
+#include "TestMain.h"
+
+#include "HttpServer.h"
+#include "Seeder.h"
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+
+#include <QDesktopServices>
+#include <QQmlApplicationEngine>
+#include <QSettings>
+
+// Collects the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// Self-upgrade: the "U" directive, the clean-up of the download folder, the button, the line.
+class TestUpgrade : public QObject
+{
+    Q_OBJECT
+
+    QQmlApplicationEngine* engine = nullptr;
+    BackEnd* backEnd = nullptr;
+    HttpServer* server = nullptr;
+    QTemporaryDir* movies = nullptr;
+
+    QStringList log() { return engine->rootObjects().first()->property("m_log").toStringList(); }
+    void script(const QString& text)
+    {
+        server->route("/c", text.toUtf8());
+        backEnd->command("get|command|update");
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+    }
+    void touch(const QString& relative)
+    {
+        const QString path = backEnd->m_pathDownload + "/" + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QStringList downloads()
+    {
+        QList<QFileInfo> files;
+        listFiles(backEnd->m_pathDownload, files);
+        QStringList names;
+        for (const QFileInfo& f : files)
+            names << f.fileName();
+        names.sort();
+        return names;
+    }
+
+private slots:
+    void init()
+    {
+        movies = new QTemporaryDir;
+        server = new HttpServer;
+        QVERIFY(server->listen());
+        QSettings().setValue("deployment/dataServer", server->base());
+        QSettings().setValue("cacheLocation", movies->path());
+        engine = new QQmlApplicationEngine;
+        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
+        backEnd = new BackEnd(engine);
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        engine->rootObjects().first()->setProperty("m_log", QVariantList());
+    }
+    void cleanup()
+    {
+        delete backEnd;
+        delete engine;
+        delete server;
+        delete movies;
+        TestProfile::resetSettings();
+        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    void versionTest_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("accepted");
+        const QString h(40, 'a');
+        QTest::newRow("0.100 is not newer") << "U|0.100|M|" + h << false;
+        QTest::newRow("1.0 is newer") << "U|1.0|M|" + h << true;
+        QTest::newRow("same version") << "U|0.94|M|" + h << false;
+        QTest::newRow("other platform") << "U|1.0|W|" + h << false;
+        QTest::newRow("version with a slash") << "U|1.0/..|M|" + h << false;
+        QTest::newRow("five fields") << "U|1.0|M|" + h + "|x" << false;
+    }
+    void versionTest()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, accepted);
+        touch("ZEBO_0.90.dmg");
+        script(line);
+        QCOMPARE(backEnd->m_torrent.upgradeHash.isEmpty(), !accepted);
+        QCOMPARE(backEnd->m_upgradeVersion, accepted ? QString("1.0") : QString());
+        QCOMPARE(downloads().contains("ZEBO_0.90.dmg"), !accepted);
+    }
+
+    void cleanUpKeepsCatalogueAndNewImage()
+    {
+        for (const char* name : {"p.data", "old.data", "ZEBO_0.90.dmg", "ZEBO_1.0.dmg", "ZEBO_1.0.dmg.part",
+                                 "sub/stale.bin", "sub/ZEBO_1.0-notes.txt"})
+            touch(QLatin1String(name));
+        script("U|1.0|M|" + QString(40, 'b'));
+        QCOMPARE(downloads(), (QStringList{"ZEBO_1.0-notes.txt", "ZEBO_1.0.dmg", "ZEBO_1.0.dmg.part",
+                                           "old.data", "p.data"}));
+    }
+
+    void completeImageShowsTheButton()
+    {
+        QTemporaryDir images;
+        const QString image = images.filePath("ZEBO_1.0.dmg");
+        QVERIFY(Seeder::makeFile(image, 300 * 1024, 3));
+        Seeder seeder;
+        const QString hash = seeder.seed(image, 64 * 1024);
+        script("U|1.0|M|" + hash);
+        seeder.connectTo(backEnd->m_torrent.listenPort());
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("upgrade:1.0"), 20000);
+        QVERIFY(QFileInfo(backEnd->m_pathDownload + "/ZEBO_1.0.dmg").size() == 300 * 1024);
+        // The same line again: nothing is added, and the button is announced again.
+        script("U|1.0|M|" + hash);
+        QCOMPARE(log().count("upgrade:1.0"), 2);
+    }
+
+    void upgradeLineOpensThenQuits()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        backEnd->m_upgradeVersion = "1.0";
+        QSignalSpy quit(engine, &QQmlEngine::quit);
+        connect(engine, &QQmlEngine::quit, this, [&] { QCOMPARE(catcher.urls.size(), 1); });
+        backEnd->command("upgrade");
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(quit.count(), 1);
+        QCOMPARE(catcher.urls.value(0), QUrl::fromLocalFile(backEnd->m_pathDownload));
+    }
+};
+
+ZEBO_TEST_MAIN(TestUpgrade)
+#include "tst_upgrade.moc"
