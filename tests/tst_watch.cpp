@@ -76,15 +76,18 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("tailPath");
-        QTest::newRow("index at the end") << "tail.mp4" << true;
-        QTest::newRow("index at the start") << "head.mp4" << false;
+        QTest::addColumn<int>("cap");
+        // Slow enough that the end of the file is still missing when the head window is in.
+        QTest::newRow("index at the end") << "tail.mp4" << true << 1536 * 1024;
+        QTest::newRow("index at the start") << "head.mp4" << false << 8 * 1024 * 1024;
     }
 
     void watch()
     {
         QFETCH(QString, file);
         QFETCH(bool, tailPath);
-        Seeder seeder(8 * 1024 * 1024);
+        QFETCH(int, cap);
+        Seeder seeder(cap);
         const QString hash = seeder.seed(media.filePath(file), 1024 * 1024);
         startBackEnd();
 
