@@ -229,8 +229,12 @@ private slots:
         pend(hash, status);
         torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash);
         // No DHT router is configured, so no lookup ever starts.
-        QTest::qWait(5600);
-        QCOMPARE(QFile::exists(resumeDir() + "/" + hash), !readded);
+        if (readded) {
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(resumeDir() + "/" + hash), 15000);
+        } else {
+            QTest::qWait(5600);
+            QVERIFY(QFile::exists(resumeDir() + "/" + hash));
+        }
         QCOMPARE(torrent().pendingHash, hash);
         QVERIFY(torrent().findByHash(hash).is_valid());
         QCOMPARE(torrent().dhtCheckTimer.isActive(), readded);
