@@ -11,7 +11,7 @@ PACKAGES=(
   qml-module-qtgraphicaleffects qml-module-qtquick-dialogs qml-module-qttest
   libqt5svg5 qt5-image-formats-plugins
   libtorrent-rasterbar-dev libmpv-dev ffmpeg
-  xvfb xauth libgl1-mesa-dri dbus fonts-nanum
+  xvfb xauth xdotool libgl1-mesa-dri dbus fonts-nanum
   iproute2 util-linux
 )
 

@@ -17,9 +17,9 @@ HttpServer::~HttpServer()
     }
 }
 
-bool HttpServer::listen(quint16 port)
+bool HttpServer::listen(quint16 port, const QHostAddress& address)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
+    return m_server.listen(address, port);
 }
 
 quint16 HttpServer::port() const
@@ -29,7 +29,7 @@ quint16 HttpServer::port() const
 
 QString HttpServer::base() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("http://%1:%2").arg(m_server.serverAddress().toString()).arg(port());
 }
 
 void HttpServer::route(const QString& path, const Response& response)

@@ -30,9 +30,9 @@ public:
 
     explicit HttpServer(QObject* parent = nullptr);
     ~HttpServer() override;
-    bool listen(quint16 port = 0);
+    bool listen(quint16 port = 0, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     quint16 port() const;
-    QString base() const; // "http://127.0.0.1:<port>"
+    QString base() const; // "http://<address>:<port>"
 
     void route(const QString& path, const Response& response);
     void route(const QString& path, const QByteArray& body, int status = 200);

@@ -13,11 +13,11 @@
 
 namespace lt = libtorrent;
 
-Seeder::Seeder(int uploadRate, bool dht, QObject* parent)
+Seeder::Seeder(int uploadRate, bool dht, QObject* parent, const QString& listen)
     : QObject(parent)
 {
     lt::settings_pack pack;
-    pack.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0");
+    pack.set_str(lt::settings_pack::listen_interfaces, listen.toStdString());
     pack.set_int(lt::settings_pack::alert_mask, 0);
     pack.set_bool(lt::settings_pack::enable_dht, dht);
     pack.set_bool(lt::settings_pack::enable_lsd, false);
@@ -91,19 +91,19 @@ void Seeder::unseed(const QString& hash)
         m_session->remove_torrent(handle);
 }
 
-void Seeder::connectTo(int port)
+void Seeder::connectTo(int port, const QString& host)
 {
     if (port <= 0)
         return;
-    m_ports.insert(port);
+    m_peers.insert(qMakePair(host, port));
     connectAll();
 }
 
 void Seeder::connectAll()
 {
     const auto torrents = m_session->get_torrents();
-    for (int port : qAsConst(m_ports)) {
-        const lt::tcp::endpoint peer(lt::make_address("127.0.0.1"), std::uint16_t(port));
+    for (const auto& target : qAsConst(m_peers)) {
+        const lt::tcp::endpoint peer(lt::make_address(target.first.toStdString()), std::uint16_t(target.second));
         for (const lt::torrent_handle& handle : torrents)
             handle.connect_peer(peer);
     }

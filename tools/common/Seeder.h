@@ -22,7 +22,8 @@ class Seeder : public QObject
 public:
     // uploadRate in bytes per second, 0 for none; it applies to loopback peers too.
     // With dht, the session is also a DHT node that others can use as their bootstrap router.
-    explicit Seeder(int uploadRate = 0, bool dht = false, QObject* parent = nullptr);
+    explicit Seeder(int uploadRate = 0, bool dht = false, QObject* parent = nullptr,
+                    const QString& listen = QStringLiteral("127.0.0.1:0"));
     ~Seeder() override;
 
     // Creates a v1 torrent of the file or directory at path with the given piece size, seeds it
@@ -31,8 +32,8 @@ public:
     QString seed(const QString& path, int pieceSize, QByteArray* torrentFile = nullptr);
     void unseed(const QString& hash);
 
-    // Connects every seeded torrent to 127.0.0.1:port now and every second from now on.
-    void connectTo(int port);
+    // Connects every seeded torrent to host:port now and every second from now on.
+    void connectTo(int port, const QString& host = QStringLiteral("127.0.0.1"));
     void setUploadRate(int bytesPerSecond);
     int port() const;
     // Bytes uploaded so far over all torrents.
@@ -45,6 +46,6 @@ private:
     void connectAll();
 
     std::unique_ptr<libtorrent::session> m_session;
-    QSet<int> m_ports;
+    QSet<QPair<QString, int>> m_peers;
     QTimer m_timer;
 };

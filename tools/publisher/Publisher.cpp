@@ -11,7 +11,7 @@
 Publisher::Publisher(const Options& options, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_seeder(options.uploadRate)
+    , m_seeder(options.uploadRate, false, nullptr, options.host + QStringLiteral(":0"))
 {
     m_http.handler = [this](const QString& target) { return serve(target); };
 }
@@ -42,7 +42,7 @@ bool Publisher::start()
         m_error = description.fileName() + QStringLiteral(" is not a JSON array");
         return false;
     }
-    if (!m_http.listen(m_options.port)) {
+    if (!m_http.listen(m_options.port, QHostAddress(m_options.host))) {
         m_error = QStringLiteral("cannot listen on port %1").arg(m_options.port);
         return false;
     }
@@ -122,8 +122,8 @@ bool Publisher::start()
         m_upgradeHash = m_seeder.seed(image, 256 * 1024);
     }
 
-    for (int port : qAsConst(m_options.peers))
-        m_seeder.connectTo(port);
+    for (const auto& peer : qAsConst(m_options.peers))
+        m_seeder.connectTo(peer.second, peer.first);
     return true;
 }
 

@@ -28,10 +28,10 @@ public:
     struct Options
     {
         QString contentDir;
-        QString host = QStringLiteral("127.0.0.1");
+        QString host = QStringLiteral("127.0.0.1"); // address the HTTP server and the seeder use
         quint16 port = 8080;
         int uploadRate = 0;          // bytes per second for every torrent, 0 for none
-        QList<int> peers;            // listen ports of ZEBO instances to connect to
+        QList<QPair<QString, int>> peers; // host and listen port of ZEBO instances to seed to
         quint8 mask = 0x5a;          // catalogue mask shared with the program
         int pieceSize = 1024 * 1024; // episode torrents
         QString message;             // optional "M" line

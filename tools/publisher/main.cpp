@@ -28,12 +28,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption content(QStringLiteral("content"), QStringLiteral("Content folder to publish."), QStringLiteral("DIR"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("HTTP port on 127.0.0.1."), QStringLiteral("PORT"), QStringLiteral("8080"));
     const QCommandLineOption rate(QStringLiteral("upload-rate"), QStringLiteral("Upload cap in bytes per second (0: none)."), QStringLiteral("BYTES"), QStringLiteral("0"));
-    const QCommandLineOption peer(QStringLiteral("peer"), QStringLiteral("Listen port of a ZEBO on 127.0.0.1 to seed to."), QStringLiteral("PORT"));
+    const QCommandLineOption peer(QStringLiteral("peer"), QStringLiteral("Listen port of a ZEBO to seed to, as PORT (on 127.0.0.1) or HOST:PORT."), QStringLiteral("PEER"));
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to serve and seed on."), QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption mask(QStringLiteral("mask"), QStringLiteral("Catalogue mask byte."), QStringLiteral("BYTE"), QStringLiteral("0x5a"));
     const QCommandLineOption message(QStringLiteral("message"), QStringLiteral("Message line of the script."), QStringLiteral("TEXT"));
     const QCommandLineOption upgrade(QStringLiteral("upgrade"), QStringLiteral("Announce and seed an upgrade image of this version."), QStringLiteral("VERSION"));
     const QCommandLineOption ready(QStringLiteral("ready-file"), QStringLiteral("File written once serving."), QStringLiteral("PATH"));
-    parser.addOptions({generate, seconds, content, port, rate, peer, mask, message, upgrade, ready});
+    parser.addOptions({generate, seconds, content, port, rate, peer, host, mask, message, upgrade, ready});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -55,8 +56,12 @@ int main(int argc, char* argv[])
     options.contentDir = parser.value(content);
     options.port = quint16(parser.value(port).toUInt());
     options.uploadRate = parser.value(rate).toInt();
-    for (const QString& p : parser.values(peer))
-        options.peers << p.toInt();
+    options.host = parser.value(host);
+    for (const QString& p : parser.values(peer)) {
+        const int colon = p.lastIndexOf(QLatin1Char(':'));
+        options.peers << (colon < 0 ? qMakePair(QStringLiteral("127.0.0.1"), p.toInt())
+                                    : qMakePair(p.left(colon), p.mid(colon + 1).toInt()));
+    }
     options.mask = quint8(parser.value(mask).toUInt(nullptr, 0));
     options.message = parser.value(message);
     options.upgrade = parser.value(upgrade);

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Two ZEBO instances as two hosts of one LAN: each in a network and IPC namespace of its own,
+# joined by a veth pair whose subnet carries the broadcast. The sender (remote channel "송신 1")
+# picks an episode in its window; the receiver ("수신 1") gets the datagram and plays it.
+# The publisher runs on the receiver's host. Nothing leaves the namespaces made here.
+# Exit 77 (skipped) where the machine cannot make namespaces.
+set -uo pipefail
+BUILD=$(cd "$1" && pwd)
+SHOTS="$BUILD/screenshots"
+mkdir -p "$SHOTS"
+
+[ "$(id -u)" -eq 0 ] || { echo "two_hosts: needs root for network namespaces"; exit 77; }
+for tool in unshare nsenter ip xdotool Xvfb ffmpeg; do
+  command -v "$tool" >/dev/null || { echo "two_hosts: $tool missing"; exit 77; }
+done
+
+WORK=$(mktemp -d)
+PIDS=()
+VA="zva$$"; VB="zvb$$"
+cleanup() {
+  # Last started first: the programs go before their X servers and namespaces.
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    pkill -TERM -P "${PIDS[$i]}" 2>/dev/null
+    kill "${PIDS[$i]}" 2>/dev/null
+    wait "${PIDS[$i]}" 2>/dev/null
+  done
+  ip link del "$VA" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The two hosts: a process holding a network and an IPC namespace each.
+unshare --net --ipc sleep 900 & A=$!; PIDS+=($A)
+unshare --net --ipc sleep 900 & B=$!; PIDS+=($B)
+sleep 0.5
+onA() { nsenter -t "$A" -n -i "$@"; }
+onB() { nsenter -t "$B" -n -i "$@"; }
+ip link add "$VA" type veth peer name "$VB" || { echo "two_hosts: no veth here"; exit 77; }
+ip link set "$VA" netns "$A"
+ip link set "$VB" netns "$B"
+onA ip link set lo up; onA ip addr add 10.199.0.1/24 brd 10.199.0.255 dev "$VA"; onA ip link set "$VA" up
+onB ip link set lo up; onB ip addr add 10.199.0.2/24 brd 10.199.0.255 dev "$VB"; onB ip link set "$VB" up
+
+echo "two_hosts: making sample content"
+"$BUILD/zebo-publisher" --generate "$WORK/content" --video-seconds 8 >/dev/null || exit 1
+onB "$BUILD/zebo-publisher" --content "$WORK/content" --host 10.199.0.2 --port 8080 \
+  --peer 10.199.0.2:7078 --peer 10.199.0.1:7078 --ready-file "$WORK/ready" >/dev/null 2>&1 &
+PIDS+=($!)
+for _ in $(seq 1 100); do [ -f "$WORK/ready" ] && break; sleep 0.2; done
+[ -f "$WORK/ready" ] || { echo "two_hosts: publisher did not start"; exit 1; }
+
+profile() { # host channel channel-index
+  local dir="$WORK/$1"
+  mkdir -p "$dir/config/NORL" "$dir/data" "$dir/movies"
+  cat > "$dir/config/NORL/ZEBO.conf" <<CONF
+[General]
+cacheLocation=$dir/movies
+remoteChannel=$2
+remoteChannelIndex=$3
+showHelp=0
+
+[deployment]
+dataServer=http://10.199.0.2:8080
+searchBase=http://10.199.0.2:8080
+dhtRouters=
+listenInterfaces=0.0.0.0:7078
+broadcastAddress=10.199.0.255
+upnp=false
+natpmp=false
+lsd=false
+CONF
+}
+profile sender 1 4
+profile receiver -1 1
+
+display() { local n=$1; while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done; echo "$n"; }
+DA=$(display 70); Xvfb ":$DA" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & PIDS+=($!)
+sleep 0.5
+DB=$(display $((DA + 1))); Xvfb ":$DB" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & PIDS+=($!)
+sleep 1
+
+start() { # host display
+  local dir="$WORK/$1"
+  XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" DISPLAY=":$2" QT_QPA_PLATFORM=xcb \
+    "$BUILD/zebo" >/dev/null 2>&1
+}
+onB bash -c "$(declare -f start); WORK='$WORK' BUILD='$BUILD' start receiver $DB" & PIDS+=($!)
+onA bash -c "$(declare -f start); WORK='$WORK' BUILD='$BUILD' start sender $DA" & PIDS+=($!)
+
+# Both have the catalogue once their programme files are written.
+for host in sender receiver; do
+  for _ in $(seq 1 120); do
+    [ "$(ls "$WORK/$host/data/NORL/ZEBO/program" 2>/dev/null | wc -l)" -gt 3 ] && break
+    sleep 0.5
+  done
+done
+sleep 3
+
+shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i ":$1" -frames:v 1 "$SHOTS/$2.png"; }
+shot "$DA" two-hosts-sender-start
+
+# On the sender: the first programme of the browse page, then its watch-now button. The window
+# opens at 960x540 in the middle of the 1280x800 screen.
+DISPLAY=":$DA" xdotool mousemove 640 216 click 1
+sleep 2
+shot "$DA" two-hosts-sender-programme
+DISPLAY=":$DA" xdotool mousemove 1053 612 click 1
+
+PLAYLOG="$WORK/receiver/data/NORL/ZEBO/history/play.log"
+for _ in $(seq 1 180); do
+  [ -s "$PLAYLOG" ] && break
+  sleep 0.5
+done
+sleep 4
+shot "$DB" two-hosts-receiver-playing
+shot "$DA" two-hosts-sender-after
+
+if [ ! -s "$PLAYLOG" ]; then
+  echo "two_hosts: FAILED - the receiver played nothing"
+  exit 1
+fi
+if [ -s "$WORK/sender/data/NORL/ZEBO/history/play.log" ]; then
+  echo "two_hosts: FAILED - the sender played locally"
+  exit 1
+fi
+echo "two_hosts: the receiver plays $(cut -f1,2 "$PLAYLOG" | head -1)"
+echo "1 passed, 0 failed"
