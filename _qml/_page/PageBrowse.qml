@@ -170,12 +170,8 @@ Rectangle {
             if (!admitted(p, row))
                 continue
             if (row === 0) {
-                var key = newestHashKey(p)
-                if (key === "" && p.episode) {
-                    var keys = Object.keys(p.episode)
-                    key = keys.length ? keys[keys.length - 1] : ""
-                }
-                p.text = key.substring(2)
+                var keys = p.episode ? Object.keys(p.episode) : []
+                p.text = keys.length ? keys[keys.length - 1].substring(2) : ""
             } else {
                 p.text = p.rating + "%"
             }
