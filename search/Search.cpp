@@ -55,6 +55,21 @@ QString Search::dateKey() const
            + m_date.mid(4, 2);
 }
 
+QList<QPair<QString, QJsonArray>> Search::catalogueFiles() const
+{
+    QList<QPair<QString, QJsonArray>> out;
+    if (!B())
+        return out;
+    const QString key = dateKey();
+    for (const QJsonValue& value : qAsConst(B()->m_programs)) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("id")).toString() == m_id)
+            out.append({entry.value(QStringLiteral("title")).toString(),
+                        entry.value(QStringLiteral("hash")).toObject().value(key).toArray()});
+    }
+    return out;
+}
+
 QString Search::query() const
 {
     const QString tag = addE(m_episode);
@@ -98,12 +113,7 @@ void Search::start(QString id, QString episode, QString date, bool autoPlay, QSt
             gotPage();
             return;
         }
-        const QString key = dateKey();
-        for (const QJsonValue& value : qAsConst(b->m_programs)) {
-            const QJsonObject entry = value.toObject();
-            if (entry.value(QStringLiteral("id")).toString() != id)
-                continue;
-            const QJsonArray files = entry.value(QStringLiteral("hash")).toObject().value(key).toArray();
+        for (const auto& [title, files] : catalogueFiles()) {
             if (files.isEmpty())
                 continue;
             QString chosen = files.first().toString();
@@ -116,7 +126,7 @@ void Search::start(QString id, QString episode, QString date, bool autoPlay, QSt
             const QStringList fields = chosen.split(QLatin1Char('|'));
             if (fields.size() < 2)
                 continue;
-            qDebug() << "STIMPACK:" << entry.value(QStringLiteral("title")).toString() << fields.at(1);
+            qDebug() << "STIMPACK:" << title << fields.at(1);
             m_hash = fields.at(1);
             gotPage();
             return;
@@ -277,15 +287,7 @@ void Search::search()
 
 void Search::gotSearchResults()
 {
-    BackEnd* b = B();
-    if (!b)
-        return;
-    const QString key = dateKey();
-    for (const QJsonValue& value : qAsConst(b->m_programs)) {
-        const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("id")).toString() != m_id)
-            continue;
-        const QJsonArray files = entry.value(QStringLiteral("hash")).toObject().value(key).toArray();
+    for (const auto& [title, files] : catalogueFiles()) {
         for (const QJsonValue& f : files) {
             const QStringList fields = f.toString().split(QLatin1Char('|'));
             if (fields.size() < 3)
@@ -294,7 +296,7 @@ void Search::gotSearchResults()
             if (file.indexOf(QLatin1Char('-')) > 0 && !file.contains(m_episode)
                 && !m_episode.contains(QLatin1Char('.')))
                 continue;
-            qDebug() << "STIMPACK:" << entry.value(QStringLiteral("title")).toString() << fields.at(1);
+            qDebug() << "STIMPACK:" << title << fields.at(1);
             QString quality = fields.at(0) + QLatin1Char('P');
             if (quality.startsWith(QLatin1Char('0')))
                 quality.remove(0, 1);

@@ -3,6 +3,7 @@
 #include "net/Http.h"
 #include "storage/ListFile.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ public:
     QString query() const;
     // "YYYY.MM.DD" as the catalogue keys its dates, from the six digits of m_date.
     QString dateKey() const;
+    // Title and file list of the episode's date, for every catalogue entry of the programme.
+    QList<QPair<QString, QJsonArray>> catalogueFiles() const;
 
     QJsonObject m_program;
     QString m_hash;
