@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "BackEndFixture.h"
+
 #include "CommandLog.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
@@ -14,7 +16,7 @@ class TestCache : public QObject
 
     QQmlApplicationEngine* engine = nullptr;
     BackEnd* backEnd = nullptr;
-    QTemporaryDir* movies = nullptr;
+    BackEndFixture fixture;
     CommandLog* log = nullptr;
     int age = 0;
 
@@ -47,22 +49,16 @@ private slots:
     void init()
     {
         log = new CommandLog;
-        movies = new QTemporaryDir;
-        QSettings().setValue("cacheLocation", movies->path());
-        engine = new QQmlApplicationEngine;
-        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
-        backEnd = new BackEnd(engine);
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(fixture.start());
+        engine = fixture.engine;
+        backEnd = fixture.backEnd;
         engine->rootObjects().first()->setProperty("m_log", QVariantList());
         CommandLog::clear();
     }
     void cleanup()
     {
-        delete backEnd;
-        delete engine;
-        delete movies;
         delete log;
-        TestProfile::resetSettings();
+        fixture.stop();
     }
 
     void limitExample()

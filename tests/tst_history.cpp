@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "BackEndFixture.h"
+
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
 #include "stream/Monitor.h"
@@ -14,7 +16,7 @@ class TestHistory : public QObject
 
     QQmlApplicationEngine* engine = nullptr;
     BackEnd* backEnd = nullptr;
-    QTemporaryDir* movies = nullptr;
+    BackEndFixture fixture;
     QString video;
     const QString hash = "0123456789abcdef0123456789abcdef01234567";
 
@@ -30,12 +32,9 @@ class TestHistory : public QObject
 private slots:
     void init()
     {
-        movies = new QTemporaryDir;
-        QSettings().setValue("cacheLocation", movies->path());
-        engine = new QQmlApplicationEngine;
-        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
-        backEnd = new BackEnd(engine);
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(fixture.start());
+        engine = fixture.engine;
+        backEnd = fixture.backEnd;
         clearLog();
         video = backEnd->m_pathCache + "/" + hash + "/ep.mp4";
         QDir().mkpath(QFileInfo(video).path());
@@ -45,11 +44,7 @@ private slots:
     }
     void cleanup()
     {
-        delete backEnd;
-        delete engine;
-        delete movies;
-        TestProfile::resetSettings();
-        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        fixture.stop();
     }
 
     void windows_data()

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "BackEndFixture.h"
+
 #include "MediaFixture.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
@@ -22,7 +24,7 @@ class TestReader : public QObject
     Q_OBJECT
 
     QTemporaryDir media;
-    QTemporaryDir* movies = nullptr;
+    BackEndFixture fixture;
     QQmlApplicationEngine* engine = nullptr;
     BackEnd* backEnd = nullptr;
     mpv_handle* mpv = nullptr;
@@ -73,23 +75,16 @@ private slots:
     }
     void init()
     {
-        movies = new QTemporaryDir;
-        QSettings().setValue("cacheLocation", movies->path());
-        engine = new QQmlApplicationEngine;
-        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
-        backEnd = new BackEnd(engine);
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(fixture.start());
+        engine = fixture.engine;
+        backEnd = fixture.backEnd;
     }
     void cleanup()
     {
         if (mpv)
             mpv_terminate_destroy(mpv);
         mpv = nullptr;
-        delete backEnd;
-        delete engine;
-        delete movies;
-        TestProfile::resetSettings();
-        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        fixture.stop();
     }
 
     void playbackWaitsAtTheEdgeAndGoesOn()

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "BackEndFixture.h"
+
 #include "CommandLog.h"
 #include "HttpServer.h"
 #include "backend/BackEnd.h"
@@ -18,7 +20,7 @@ class TestSearch : public QObject
     QQmlApplicationEngine* engine = nullptr;
     BackEnd* backEnd = nullptr;
     HttpServer* web = nullptr;
-    QTemporaryDir* movies = nullptr;
+    BackEndFixture fixture;
     CommandLog* log = nullptr;
     const QString h1 = "1111111111111111111111111111111111111111";
     const QString h2 = "2222222222222222222222222222222222222222";
@@ -52,15 +54,12 @@ private slots:
     void init()
     {
         log = new CommandLog;
-        movies = new QTemporaryDir;
         web = new HttpServer;
         QVERIFY(web->listen());
-        QSettings().setValue("cacheLocation", movies->path());
         QSettings().setValue("deployment/searchBase", web->base());
-        engine = new QQmlApplicationEngine;
-        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
-        backEnd = new BackEnd(engine);
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(fixture.start());
+        engine = fixture.engine;
+        backEnd = fixture.backEnd;
         saveJson(QJsonObject{{"id", "myshow"}, {"title", "My Show"}}, backEnd->m_pathProgram + "/myshow");
         root()->setProperty("m_log", QVariantList());
         web->requests.clear();
@@ -68,13 +67,9 @@ private slots:
     }
     void cleanup()
     {
-        delete backEnd;
-        delete engine;
         delete web;
-        delete movies;
         delete log;
-        TestProfile::resetSettings();
-        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        fixture.stop();
     }
 
     void tags_data()

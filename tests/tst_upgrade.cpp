@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "BackEndFixture.h"
+
 #include "HttpServer.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
@@ -27,7 +29,7 @@ class TestUpgrade : public QObject
     QQmlApplicationEngine* engine = nullptr;
     BackEnd* backEnd = nullptr;
     HttpServer* server = nullptr;
-    QTemporaryDir* movies = nullptr;
+    BackEndFixture fixture;
 
     QStringList log() { return engine->rootObjects().first()->property("m_log").toStringList(); }
     void script(const QString& text)
@@ -57,25 +59,18 @@ class TestUpgrade : public QObject
 private slots:
     void init()
     {
-        movies = new QTemporaryDir;
         server = new HttpServer;
         QVERIFY(server->listen());
         QSettings().setValue("deployment/dataServer", server->base());
-        QSettings().setValue("cacheLocation", movies->path());
-        engine = new QQmlApplicationEngine;
-        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
-        backEnd = new BackEnd(engine);
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(fixture.start());
+        engine = fixture.engine;
+        backEnd = fixture.backEnd;
         engine->rootObjects().first()->setProperty("m_log", QVariantList());
     }
     void cleanup()
     {
-        delete backEnd;
-        delete engine;
         delete server;
-        delete movies;
-        TestProfile::resetSettings();
-        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        fixture.stop();
     }
 
     void versionTest_data()
