@@ -4,8 +4,9 @@
 # own under demo/ (never the user's real settings or data).
 #
 # With a display, ZEBO opens normally and the publisher stops when ZEBO is closed. Without one,
-# ZEBO runs under Xvfb, screenshots of the start-up overlay and of the loaded catalogue are saved
-# into demo/screenshots/, and everything stops by itself.
+# ZEBO runs under Xvfb, picks the first programme's newest episode with "바로보기" as a person
+# would, saves screenshots of the start-up overlay, the catalogue, the programme and the playing
+# episode into demo/screenshots/, and everything stops by itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -94,8 +95,23 @@ for _ in $(seq 1 120); do
 done
 sleep 4
 shot catalogue
+# Then as a person would: the first programme, its newest episode, "바로보기" (watch now). The
+# window opens at 960x540 in the middle of the 1280x800 screen.
+xdotool mousemove 640 216 click 1
+sleep 2
+shot programme
+xdotool mousemove 1053 612 click 1
+HISTORY="$PROFILE/data/NORL/ZEBO/history/play.log"
+for _ in $(seq 1 120); do [ -s "$HISTORY" ] && break; sleep 0.5; done
+sleep 5
+shot episode
 kill -TERM "$ZEBO"
 wait "$ZEBO" || true
 echo "run: catalogue of $(find "$PROGRAMS" -maxdepth 1 -type f ! -name p.data | wc -l) programmes loaded"
+if [ -s "$HISTORY" ]; then
+  echo "run: watched $(cut -f1,2 "$HISTORY" | tail -1 | tr '\t' ' ') while it downloaded"
+else
+  echo "run: the episode did not start playing"
+fi
 echo "run: screenshots in $SHOTS:"
 ls -1 "$SHOTS"
