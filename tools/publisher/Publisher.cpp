@@ -54,35 +54,29 @@ bool Publisher::start()
         const QString id = p.value(QStringLiteral("id")).toString();
 
         QJsonObject hashes = p.value(QStringLiteral("hash")).toObject();
-        const QJsonObject media = p.value(QStringLiteral("media")).toObject();
-        for (auto it = media.begin(); it != media.end(); ++it) {
-            const QString file = content.filePath(it.value().toString());
-            const QString hash = m_seeder.seed(file, m_options.pieceSize);
-            if (hash.isEmpty()) {
-                m_error = QStringLiteral("cannot seed ") + file;
-                return false;
+        const QJsonObject numbers = p.value(QStringLiteral("episode")).toObject();
+        // "media" episodes are listed in the catalogue's hashes; "web" ones only in search results.
+        for (const QString& kind : {QStringLiteral("media"), QStringLiteral("web")}) {
+            const QJsonObject files = p.take(kind).toObject();
+            for (auto it = files.begin(); it != files.end(); ++it) {
+                const QString file = content.filePath(it.value().toString());
+                const QString hash = m_seeder.seed(file, m_options.pieceSize);
+                if (hash.isEmpty()) {
+                    m_error = QStringLiteral("cannot seed ") + file;
+                    return false;
+                }
+                const QString episode = numbers.value(it.key()).toString();
+                const QString fileName = QFileInfo(file).fileName();
+                episodes << QStringList{id, it.key(), episode, hash}.join(QLatin1Char('\t'));
+                if (kind == QLatin1String("media")) {
+                    QJsonArray entries = hashes.value(it.key()).toArray();
+                    entries.prepend(QStringLiteral("0720|") + hash + QLatin1Char('|') + fileName);
+                    hashes.insert(it.key(), entries);
+                } else {
+                    m_web.append({p.value(QStringLiteral("title")).toString().toUpper().remove(QLatin1Char(' ')),
+                                  QString(it.key()).remove(QLatin1Char('.')).mid(2), episode, hash, fileName});
+                }
             }
-            episodes << QStringList{id, it.key(),
-                                    p.value(QStringLiteral("episode")).toObject().value(it.key()).toString(),
-                                    hash}.join(QLatin1Char('\t'));
-            QJsonArray entries = hashes.value(it.key()).toArray();
-            entries.prepend(QStringLiteral("0720|") + hash + QLatin1Char('|') + QFileInfo(file).fileName());
-            hashes.insert(it.key(), entries);
-        }
-        p.remove(QStringLiteral("media"));
-        const QJsonObject web = p.take(QStringLiteral("web")).toObject();
-        for (auto it = web.begin(); it != web.end(); ++it) {
-            const QString file = content.filePath(it.value().toString());
-            const QString hash = m_seeder.seed(file, m_options.pieceSize);
-            if (hash.isEmpty()) {
-                m_error = QStringLiteral("cannot seed ") + file;
-                return false;
-            }
-            const QString episode = p.value(QStringLiteral("episode")).toObject().value(it.key()).toString();
-            m_web.append({p.value(QStringLiteral("title")).toString().toUpper().remove(QLatin1Char(' ')),
-                          QString(it.key()).remove(QLatin1Char('.')).mid(2), episode, hash,
-                          QFileInfo(file).fileName()});
-            episodes << QStringList{id, it.key(), episode, hash}.join(QLatin1Char('\t'));
         }
         if (!hashes.isEmpty())
             p.insert(QStringLiteral("hash"), hashes);
