@@ -257,11 +257,13 @@ Rectangle {
             }
             return
         }
+        // The previous file's position goes to the previous file's record, so it is logged
+        // before the new file's names replace it.
+        stopVideo()
         m_fileName = f[0]
         m_hash = f[1]
         m_id = f[2]
         m_episode = f[3]
-        stopVideo()
         m_player.source = "file:" + f[0]
         m_player.startPosition = Number(f[5])
         m_player.play()
