@@ -72,9 +72,8 @@ private slots:
     {
         QVERIFY(content.isValid());
         QVERIFY(SampleContent::generate(content.path(), 0));
-        QFile file(content.filePath("catalogue.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QJsonArray programmes = QJsonDocument::fromJson(file.readAll()).array();
+        QJsonArray programmes = SampleContent::readCatalogue(content.path());
+        QVERIFY(!programmes.isEmpty());
         for (int i = 0; i < programmes.size(); ++i) {
             QJsonObject p = programmes.at(i).toObject();
             QFile::copy(content.filePath(p.take("bannerFile").toString()),

@@ -251,16 +251,12 @@ private slots:
         QTemporaryDir content;
         QVERIFY(SampleContent::generate(content.path(), 0));
         // A title with "|" makes a download line the dispatcher ignores: no banner for it.
-        QFile description(content.filePath("catalogue.json"));
-        QVERIFY(description.open(QIODevice::ReadOnly));
-        QJsonArray programmes = QJsonDocument::fromJson(description.readAll()).array();
-        description.close();
+        QJsonArray programmes = SampleContent::readCatalogue(content.path());
+        QVERIFY(!programmes.isEmpty());
         QJsonObject first = programmes.at(0).toObject();
         first.insert("title", "Running|Man");
         programmes.replace(0, first);
-        QVERIFY(description.open(QIODevice::WriteOnly));
-        description.write(QJsonDocument(programmes).toJson());
-        description.close();
+        QVERIFY(SampleContent::writeCatalogue(content.path(), programmes));
 
         Publisher::Options options;
         options.contentDir = content.path();

@@ -158,19 +158,15 @@ private slots:
         QTemporaryDir content;
         QVERIFY(SampleContent::generate(content.path(), 0));
         QVERIFY(QFile::copy(media.filePath("head.mp4"), content.filePath("media/web.mp4")));
-        QFile description(content.filePath("catalogue.json"));
-        QVERIFY(description.open(QIODevice::ReadOnly));
-        QJsonArray programmes = QJsonDocument::fromJson(description.readAll()).array();
-        description.close();
+        QJsonArray programmes = SampleContent::readCatalogue(content.path());
+        QVERIFY(!programmes.isEmpty());
         QJsonObject show = programmes.at(1).toObject();
         const QJsonObject episodes = show.value("episode").toObject();
         const QString date = episodes.keys().last();
         const QString episode = episodes.value(date).toString();
         show.insert("web", QJsonObject{{date, "media/web.mp4"}});
         programmes.replace(1, show);
-        QVERIFY(description.open(QIODevice::WriteOnly));
-        description.write(QJsonDocument(programmes).toJson());
-        description.close();
+        QVERIFY(SampleContent::writeCatalogue(content.path(), programmes));
 
         Publisher::Options options;
         options.contentDir = content.path();

@@ -189,14 +189,25 @@ bool generate(const QString& dir, int seconds, QString* error)
         catalogue.append(p);
     }
 
-    QFile file(root.filePath(QStringLiteral("catalogue.json")));
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!writeCatalogue(dir, catalogue)) {
         if (error)
-            *error = QStringLiteral("cannot write ") + file.fileName();
+            *error = QStringLiteral("cannot write ") + root.filePath(QStringLiteral("catalogue.json"));
         return false;
     }
-    file.write(QJsonDocument(catalogue).toJson(QJsonDocument::Indented));
     return true;
+}
+
+QJsonArray readCatalogue(const QString& dir)
+{
+    QFile file(QDir(dir).filePath(QStringLiteral("catalogue.json")));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).array() : QJsonArray();
+}
+
+bool writeCatalogue(const QString& dir, const QJsonArray& catalogue)
+{
+    QFile file(QDir(dir).filePath(QStringLiteral("catalogue.json")));
+    return file.open(QIODevice::WriteOnly)
+           && file.write(QJsonDocument(catalogue).toJson(QJsonDocument::Indented)) > 0;
 }
 
 } // namespace SampleContent

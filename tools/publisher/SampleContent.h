@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
 
 // Writes a sample content folder for the publisher: a dozen Korean programmes over the browse
@@ -9,5 +10,10 @@ namespace SampleContent {
 
 // seconds: length of each generated video; 0 generates no video.
 bool generate(const QString& dir, int seconds, QString* error = nullptr);
+
+// The catalogue description of a content folder (an empty array when it cannot be read), and
+// writing it back.
+QJsonArray readCatalogue(const QString& dir);
+bool writeCatalogue(const QString& dir, const QJsonArray& catalogue);
 
 } // namespace SampleContent
