@@ -16,7 +16,6 @@ Rectangle {
     property string m_id: ""
     property string m_episode: ""
     property int m_seekDuration: 10000
-    property bool m_requestPause: false
     property alias m_volume: i_player_volume.m_value
     property alias m_s_position: i_player_position
     property alias m_s_volume: i_player_volume
@@ -169,17 +168,18 @@ Rectangle {
         ignoreUnknownSignals: true
         function onPlaying() {
             i_main.command("keepalive|on")
-            if (i_player_bar.m_requestPause) {
-                i_player_bar.m_player.pause()
-                i_player_bar.m_requestPause = false
-                i_player_bar.m_player.seek(i_player_bar.m_player.position)
-                if (i_player_bar.m_player.duration > 0)
-                    i_player_position.m_value = i_player_bar.m_player.position / i_player_bar.m_player.duration
-            }
         }
         function onPaused() {
             i_main.command("keepalive|off")
-            i_main.command("log|seek|" + i_player_bar.m_hash + "|" + i_player_bar.m_player.position)
+            i_player_bar.logPosition()
+        }
+        function onDurationChanged() {
+            var p = i_player_bar.m_player
+            if (p.duration > 0 && !i_player_position.m_pressed)
+                i_player_position.m_value = p.position / p.duration
+        }
+        function onBufferingChanged() {
+            i_player_play.rotate(i_player_bar.m_player.buffering ? "2" : "0")
         }
         function onStopped() {
             i_main.command("keepalive|off")
@@ -188,10 +188,11 @@ Rectangle {
         function onEndOfMedia() {
             i_player_position.m_value = 0
             i_main.command("log|seek|" + i_player_bar.m_hash + "|0")
+            i_page_tv.ended()
         }
         function onSeekFinished() {
             i_player_bar.m_player.startPosition = 0
-            i_main.command("log|seek|" + i_player_bar.m_hash + "|" + i_player_bar.m_player.position)
+            i_player_bar.logPosition()
             i_page_tv.hidePreview()
         }
         function onError(message) {
@@ -201,9 +202,19 @@ Rectangle {
         }
         function onPositionChanged() {
             var p = i_player_bar.m_player
-            if (p.playbackState === 1 && p.duration > 0 && !i_player_position.m_pressed)
+            if (p.playbackState !== 0 && p.duration > 0 && !i_player_position.m_pressed)
                 i_player_position.m_value = p.position / p.duration
         }
+    }
+
+    // The position goes to the play log every few seconds of playback, so a crash or a kill
+    // loses at most that much.
+    Timer {
+        id: i_player_log_timer
+        interval: 5000
+        repeat: true
+        running: i_player_bar.m_isPlaying && !i_main.m_rm
+        onTriggered: i_player_bar.logPosition()
     }
 
     function navTable(dy) {
@@ -230,16 +241,14 @@ Rectangle {
             m_player.volume = i_player_volume.m_value * i_player_volume.m_value
         i_page_tv.text(Math.ceil(i_player_volume.m_value * 100) + " / 100")
     }
+    // Seeks may go anywhere in the file: what is not on disk yet is fetched from there on, and
+    // playback waits for it with the buffering display.
     function released() {
-        var d = m_player.duration
-        var v = i_player_position.m_value
-        if (v > i_player_position.m_value2) {
-            v = d > 0 ? i_player_position.m_value2 - 10000 / d : i_player_position.m_value2
-            if (v < 0)
-                v = 0
-            i_player_position.m_value = v
-        }
-        seekVideo(d * v)
+        seekVideo(m_player.duration * i_player_position.m_value)
+    }
+    function logPosition() {
+        if (m_hash !== "" && m_player.playbackState !== 0)
+            i_main.command("log|seek|" + m_hash + "|" + m_player.position)
     }
 
     function playVideo(param) {
@@ -266,15 +275,14 @@ Rectangle {
         m_episode = f[3]
         m_player.source = "file:" + f[0]
         m_player.startPosition = Number(f[5])
+        m_player.startPaused = Number(f[4]) !== 0
         m_player.play()
-        if (Number(f[4]) !== 0)
-            m_requestPause = true
-        else
+        if (Number(f[4]) === 0)
             i_main_tab.m_currentIndex = 0
         i_page_browse.unsetHasNew(m_id, m_episode)
     }
     function stopVideo() {
-        i_main.command("log|seek|" + m_hash + "|" + m_player.position)
+        logPosition()
         m_player.stop()
         m_player.source = ""
         i_player_position.m_value = 0
@@ -311,8 +319,8 @@ Rectangle {
     function forward() {
         var d = m_player.duration
         var target = d * i_player_position.m_value + m_seekDuration
-        if (target < d * i_player_position.m_value2)
-            seekVideo(Math.min(target, d))
+        if (target < d)
+            seekVideo(target)
         i_main_tab.m_currentIndex = 0
     }
     function playPause() {
@@ -321,11 +329,17 @@ Rectangle {
         if (m_isPlaying) {
             m_player.pause()
             i_page_tv.clean(false)
+        } else if (m_player.playbackState === 2) {
+            m_player.play()
+            if (i_main.m_fullScreen)
+                i_page_tv.clean(true)
+            i_main_tab.m_currentIndex = 0
         } else {
             var position = m_player.position
             m_player.source = ""
             m_player.source = "file:" + m_fileName
             m_player.startPosition = position
+            m_player.startPaused = false
             m_player.play()
             if (i_main.m_fullScreen)
                 i_page_tv.clean(true)

@@ -74,6 +74,12 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
                              "busy|setImage|settings.svg", "busy|start|wait", "get|command|init"})
         command(QLatin1String(line));
 
+    // Positions reach the disk a few seconds after they change at the latest, so a crash or a
+    // kill loses no more than that; a burst of seeks is written once.
+    m_playLogTimer.setSingleShot(true);
+    m_playLogTimer.setInterval(3000);
+    connect(&m_playLogTimer, &QTimer::timeout, this, [this] { m_playLog.save(); });
+
     m_programTimer.setSingleShot(true);
     connect(&m_programTimer, &QTimer::timeout, this, &BackEnd::programTimedOut);
 
@@ -84,6 +90,14 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
 
 BackEnd::~BackEnd()
 {
+    // The position being watched goes in with the last save, whether the program was quit, sent
+    // a signal (a logout) or closed with the window.
+    if (QObject* bar = find(QStringLiteral("_PLAYER_"))) {
+        const QString hash = bar->property("m_hash").toString();
+        const QObject* player = bar->property("m_player").value<QObject*>();
+        if (!hash.isEmpty() && player && player->property("playbackState").toInt() != 0)
+            logSeek(hash, QString::number(player->property("position").toInt()));
+    }
     m_playLog.save();
     if (m_inst == this)
         m_inst = nullptr;
@@ -537,7 +551,8 @@ void BackEnd::play(const QStringList& f)
         position = record.at(5);
         m_playLog.m_entries.append(record);
     } else {
-        m_playLog.m_entries.append({id, episode, hash, now.value(0), now.value(1), QStringLiteral("0"), file, title});
+        m_playLog.m_entries.append({id, episode, hash, QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.')),
+                                    now.value(1), QStringLiteral("0"), file, title});
     }
     m_playLog.save();
     callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("playVideo"),
@@ -549,6 +564,8 @@ void BackEnd::logSeek(const QString& hash, const QString& ms)
     const int i = m_playLog.find(2, hash, -1, QString());
     if (i < 0 || m_playLog.m_entries.at(i).size() < 8)
         return;
+    if (m_playLog.m_entries.at(i).at(5) != ms && !m_playLogTimer.isActive())
+        m_playLogTimer.start();
     m_playLog.m_entries[i][5] = ms;
     const QString path = m_pathHistory + QLatin1Char('/') + m_playLog.m_entries.at(i).at(2);
     QJsonObject record = loadJson(path);
@@ -599,6 +616,7 @@ void BackEnd::eject()
     setProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id"), QString());
     setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value"), 0);
     setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value2"), 0);
+    setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_ranges"), QVariantList());
 }
 
 void BackEnd::deleteCache(const QString& hash)

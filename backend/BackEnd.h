@@ -100,6 +100,7 @@ private:
 
     // Bounds how long an unfinished catalogue torrent may hold the command queue.
     QTimer m_programTimer;
+    QTimer m_playLogTimer;
 
     bool m_running = false;
     bool m_pending = false;

@@ -2,7 +2,9 @@
 
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
+#include "stream/PieceReader.h"
 #include "stream/StreamRegistry.h"
+#include "stream/TorrentHandles.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -27,9 +29,17 @@ QString isoNow()
 }
 } // namespace
 
+struct Monitor::Private
+{
+    lt::torrent_handle handle;
+    std::shared_ptr<const lt::torrent_info> torrentInfo;
+    lt::torrent_status status;
+    qint64 fileOffset = 0;
+    qint64 fileSize = 0;
+};
+
 Monitor::Monitor()
-    : handle(std::make_unique<lt::torrent_handle>())
-    , status(std::make_unique<lt::torrent_status>())
+    : d(std::make_unique<Private>())
 {
     checkTimer.setInterval(1000);
 }
@@ -63,6 +73,27 @@ QString Monitor::statusText(qint64 done, qint64 wanted, qint64 rate)
            + QStringLiteral(" MB    ") + QString::number(rate / 1000) + QStringLiteral(" kB/s");
 }
 
+QList<QPair<double, double>> Monitor::presentRanges(const QBitArray& have, qint64 length, qint64 offset,
+                                                    qint64 size)
+{
+    QList<QPair<double, double>> ranges;
+    if (length <= 0 || size <= 0)
+        return ranges;
+    const int first = int(offset / length);
+    const int last = qMin(int((offset + size - 1) / length), have.size() - 1);
+    for (int p = first; p <= last; ++p) {
+        if (!have.testBit(p))
+            continue;
+        const double from = double(qMax(qint64(p) * length, offset) - offset) / size;
+        const double to = double(qMin(qint64(p + 1) * length, offset + size) - offset) / size;
+        if (!ranges.isEmpty() && p > first && have.testBit(p - 1))
+            ranges.last().second = to;
+        else
+            ranges.append({from, to});
+    }
+    return ranges;
+}
+
 void Monitor::start(QString h, QString id, QString ep, bool play)
 {
     stop();
@@ -80,7 +111,11 @@ void Monitor::start(QString h, QString id, QString ep, bool play)
     state = QStringLiteral("buffering");
     ticks = 0;
     deadlineMs = 0;
+    presentAtPlay.clear();
     checkTimer.start(1000);
+    // The probe starts at once: its reads decide which pieces come first.
+    probe.play(filePath);
+    checkTorrent();
 }
 
 void Monitor::stop()
@@ -91,6 +126,9 @@ void Monitor::stop()
     disconnect(&checkTimer, nullptr, this, nullptr);
     ticks = 0;
     checkTimer.stop();
+    probe.stop();
+    if (state == QLatin1String("buffering") || state == QLatin1String("buffering2"))
+        restorePriorities();
     if (!filePath.isEmpty())
         StreamRegistry::remove(filePath);
 }
@@ -100,16 +138,17 @@ bool Monitor::prepare()
     BackEnd* b = B();
     if (!b)
         return false;
-    *handle = b->m_torrent.findByHash(hash);
-    if (!handle->is_valid())
+    lt::torrent_handle& handle = d->handle;
+    handle = TorrentHandles::find(b->m_torrent, hash);
+    if (!handle.is_valid())
         return false;
-    torrentInfo = handle->torrent_file();
-    if (!torrentInfo)
+    d->torrentInfo = handle.torrent_file();
+    if (!d->torrentInfo)
         return false;
-    pieceLength = torrentInfo->piece_length();
+    pieceLength = d->torrentInfo->piece_length();
     if (pieceLength == 0)
         return false;
-    pieceCount = torrentInfo->num_pieces();
+    pieceCount = d->torrentInfo->num_pieces();
     headPieces = headPiecesFor(pieceLength, pieceCount);
     tailPieces = tailPiecesFor(pieceLength, pieceCount);
     piecePercent = QList<qint32>();
@@ -117,16 +156,16 @@ bool Monitor::prepare()
     for (int i = 0; i < pieceCount; ++i)
         piecePercent.append(0);
 
-    const int largest = b->m_torrent.findLargest(*handle);
-    const lt::file_storage& files = torrentInfo->files();
+    const int largest = TorrentHandles::largestFile(handle);
+    const lt::file_storage& files = d->torrentInfo->files();
     const lt::file_index_t index(largest);
     filePath = QFileInfo(b->m_pathCache + QLatin1Char('/') + hash + QLatin1Char('/')
                          + QString::fromStdString(files.file_path(index)))
                    .absoluteFilePath();
     StreamRegistry::Entry entry;
-    entry.handle = *handle;
-    entry.offset = files.file_offset(index);
-    entry.size = files.file_size(index);
+    entry.handle = handle;
+    entry.offset = d->fileOffset = files.file_offset(index);
+    entry.size = d->fileSize = files.file_size(index);
     entry.pieceLength = pieceLength;
     entry.pieceCount = pieceCount;
     StreamRegistry::add(filePath, entry);
@@ -141,7 +180,9 @@ bool Monitor::prepare()
     b->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("1"));
 
     const QStringList now = isoNow().split(QLatin1Char('T'));
-    const QString line = QStringList{programId, episode, hash, now.value(0), now.value(1), filePath, title}
+    // The same eight fields as a play-log record, the position included.
+    const QString line = QStringList{programId, episode, hash, QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.')),
+                                     now.value(1), QStringLiteral("0"), filePath, title}
                              .join(QLatin1Char('\t'));
     b->callMethod(QStringLiteral("_PAGE_HISTORY_"), QStringLiteral("add"), line, QStringLiteral("1"));
     b->callMethod(QStringLiteral("_PAGE_CACHE_"), QStringLiteral("add"), filePath, fileName, hash);
@@ -155,8 +196,32 @@ bool Monitor::prepare()
     settings.setValue(QStringLiteral("lastFileName"), filePath);
     settings.setValue(QStringLiteral("lastHash"), hash);
 
-    b->m_torrent.saveResume(*handle);
+    // Until the probe has the tracks, only what its reads ask for (deadlines) is fetched: pieces
+    // fetched in order meanwhile would stand in the peers' queues before an index at the end.
+    // The file's first piece is read first whatever the container: it stays wanted, which also
+    // keeps the peers from choking a torrent that momentarily wants nothing.
+    if (!handle.status({}).is_seeding) {
+        std::vector<lt::download_priority_t> none(std::size_t(pieceCount), lt::dont_download);
+        none[std::size_t(d->fileOffset / pieceLength)] = lt::top_priority;
+        handle.prioritize_pieces(none);
+    }
+
+    TorrentHandles::saveResume(b->m_torrent, handle);
     return true;
+}
+
+void Monitor::restorePriorities()
+{
+    if (!d->handle.is_valid() || pieceCount <= 0)
+        return;
+    try {
+        // The head window first, then everything else in order.
+        std::vector<lt::download_priority_t> priorities(std::size_t(pieceCount), lt::default_priority);
+        for (int i = 0; i < headPieces && i < pieceCount; ++i)
+            priorities[std::size_t(i)] = lt::top_priority;
+        d->handle.prioritize_pieces(priorities);
+    } catch (...) {
+    }
 }
 
 void Monitor::saveRecord(bool progressOnly)
@@ -184,72 +249,103 @@ void Monitor::saveRecord(bool progressOnly)
 
 double Monitor::progress() const
 {
-    return double(status->progress);
+    return double(d->status.progress);
 }
 
-int Monitor::countHead()
+int Monitor::countPresent(int from, int to) const
 {
+    const lt::typed_bitfield<lt::piece_index_t>& pieces = d->status.pieces;
     int count = 0;
-    for (int i = 0; i < headPieces; ++i) {
-        if (handle->have_piece(lt::piece_index_t(i)))
+    for (int i = qMax(0, from); i < to && i < pieces.size(); ++i) {
+        if (pieces.get_bit(lt::piece_index_t(i)))
             ++count;
     }
     return count;
 }
 
-int Monitor::countTail()
+int Monitor::waitPercent() const
 {
-    int count = 0;
-    for (int i = pieceCount - 1; i >= pieceCount - tailPieces; --i) {
-        if (handle->have_piece(lt::piece_index_t(i)))
-            ++count;
-    }
-    return count;
+    const int piece = PieceReader::waitingPiece();
+    if (piece < 0 || piece >= piecePercent.size())
+        return 0;
+    if (countPresent(piece, piece + 1) > 0)
+        return 100;
+    return piecePercent.at(piece);
+}
+
+QBitArray Monitor::presentPieces() const
+{
+    const lt::typed_bitfield<lt::piece_index_t>& pieces = d->status.pieces;
+    QBitArray have(pieces.size());
+    for (int i = 0; i < pieces.size(); ++i)
+        have.setBit(i, pieces.get_bit(lt::piece_index_t(i)));
+    return have;
+}
+
+void Monitor::showRanges()
+{
+    QVariantList ranges;
+    for (const auto& range : presentRanges(presentPieces(), pieceLength, d->fileOffset, d->fileSize))
+        ranges.append(QVariant(QVariantList{range.first, range.second}));
+    B()->setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_ranges"), ranges);
+}
+
+void Monitor::handOver()
+{
+    BackEnd* b = B();
+    if (!b || state != QLatin1String("approved"))
+        return;
+    refresh();
+    presentAtPlay = presentPieces();
+    restorePriorities();
+    b->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("0"));
+    b->m_cache.add(filePath);
+    b->m_cache.checkCache();
+    b->command(QStringLiteral("play|") + filePath + QLatin1Char('|') + hash + QLatin1Char('|') + programId
+               + QLatin1Char('|') + episode + QLatin1Char('|') + (autoPlay ? QLatin1Char('0') : QLatin1Char('1')));
+    state = QStringLiteral("updating");
+    b->m_remote.sendStats(QStringLiteral("play|") + QFileInfo(filePath).fileName() + QLatin1Char('|') + hash
+                          + QLatin1Char('|') + programId + QLatin1Char('|') + episode);
 }
 
 void Monitor::checkTorrent()
 {
     BackEnd* b = B();
-    if (!b || !handle->is_valid())
+    if (!b || !d->handle.is_valid())
         return;
+    lt::torrent_handle& handle = d->handle;
+    const QString statusLine = getStatus();
 
-    if (deadlineMs == 0 && status->download_payload_rate >= kDeadlineRate) {
+    // Once playing, a fast download also gets deadlines for the head window; before that the
+    // probe's reads alone set them.
+    if (deadlineMs == 0 && state == QLatin1String("updating")
+        && d->status.download_payload_rate >= kDeadlineRate) {
         deadlineMs = deadlineFor(pieceLength);
-        for (int i = 0; i < headPieces; ++i)
-            handle->set_piece_deadline(lt::piece_index_t(i), deadlineMs);
+        for (int i = 0; i < headPieces; ++i) {
+            if (countPresent(i, i + 1) == 0)
+                handle.set_piece_deadline(lt::piece_index_t(i), deadlineMs);
+        }
     }
 
     if (state == QLatin1String("buffering")) {
-        if (countHead() >= headPieces)
-            probe.play(filePath);
+        probe.play(filePath);
         fillMap();
-        qint64 sum = 0;
-        for (int i = 0; i < headPieces && i < piecePercent.size(); ++i)
-            sum += handle->have_piece(lt::piece_index_t(i)) ? 100 : piecePercent.at(i);
-        const int percent = headPieces > 0 ? int(sum * 100.0 / (headPieces * 100.0)) : 0;
-        b->callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"),
-                      QStringLiteral("_BufferingW"), QStringLiteral(" ") + QString::number(percent) + QLatin1Char('%'));
+        b->callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QStringLiteral("_BufferingW"),
+                      QStringLiteral(" ") + QString::number(waitPercent()) + QLatin1Char('%'));
     } else if (state == QLatin1String("buffering2")) {
-        if (countTail() >= tailPieces && ticks % 3 == 0)
+        if (countPresent(pieceCount - tailPieces, pieceCount) >= tailPieces && ticks % 3 == 0)
             probe.play(filePath);
     } else if (state == QLatin1String("approved")) {
-        b->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("0"));
-        b->m_cache.add(filePath);
-        b->m_cache.checkCache();
-        b->command(QStringLiteral("play|") + filePath + QLatin1Char('|') + hash + QLatin1Char('|')
-                   + programId + QLatin1Char('|') + episode + QLatin1Char('|')
-                   + (autoPlay ? QLatin1Char('0') : QLatin1Char('1')));
-        state = QStringLiteral("updating");
-        b->m_remote.sendStats(QStringLiteral("play|") + QFileInfo(filePath).fileName() + QLatin1Char('|')
-                              + hash + QLatin1Char('|') + programId + QLatin1Char('|') + episode);
+        handOver();
     }
 
     b->setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value2"), progress());
-    b->setProperty(QStringLiteral("_TORRENT_STATUS_"), QStringLiteral("text"), getStatus());
+    showRanges();
+    b->setProperty(QStringLiteral("_TORRENT_STATUS_"), QStringLiteral("text"), statusLine);
 
     ++ticks;
     if (ticks % 30 == 0) {
-        b->m_torrent.saveResume(*handle);
+        TorrentHandles::saveResume(b->m_torrent, handle);
         b->m_cache.update(filePath);
     }
     if (ticks % 30 == 1)
@@ -258,7 +354,8 @@ void Monitor::checkTorrent()
 
 void Monitor::started()
 {
-    if (probe.videoStream() < 0 || probe.audioStream() < 0) {
+    // A picture without sound plays (silently); sound without a picture is not an episode.
+    if (probe.videoStream() < 0) {
         qDebug() << "STREAM NOT READY !!!";
         return;
     }
@@ -268,20 +365,24 @@ void Monitor::started()
     if (B())
         B()->callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QString(), QString());
     qDebug() << "PLAYABLE";
+    // The player takes over at once rather than at the next tick.
+    handOver();
 }
 
 void Monitor::error(QString message)
 {
     if (state == QLatin1String("buffering") && B()) {
         state = QStringLiteral("buffering2");
-        B()->callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QStringLiteral("_BufferingW"),
-                        QStringLiteral(" (2)"));
+        B()->callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QStringLiteral("_BufferingTail"),
+                        QString());
         B()->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("2"));
+        lt::torrent_handle& handle = d->handle;
+        restorePriorities();
         for (int i = pieceCount - 1; i >= pieceCount - tailPieces; --i)
-            handle->piece_priority(lt::piece_index_t(i), lt::top_priority);
-        if (status->download_payload_rate >= kTailDeadlineRate && tailPieces > 0) {
+            handle.piece_priority(lt::piece_index_t(i), lt::top_priority);
+        if (d->status.download_payload_rate >= kTailDeadlineRate && tailPieces > 0) {
             for (int i = pieceCount - 1; i >= pieceCount - tailPieces; --i)
-                handle->set_piece_deadline(lt::piece_index_t(i), deadlineMs);
+                handle.set_piece_deadline(lt::piece_index_t(i), deadlineMs);
         }
     }
     qDebug() << "PROBE ERROR:" << message;
@@ -290,7 +391,7 @@ void Monitor::error(QString message)
 void Monitor::fillMap()
 {
     std::vector<lt::partial_piece_info> queue;
-    handle->get_download_queue(queue);
+    d->handle.get_download_queue(queue);
     for (const lt::partial_piece_info& piece : queue) {
         const int index = static_cast<int>(piece.piece_index);
         if (index >= 0 && index < piecePercent.size() && piece.blocks_in_piece > 0)
@@ -300,6 +401,17 @@ void Monitor::fillMap()
 
 QString Monitor::getStatus()
 {
-    *status = handle->status();
-    return statusText(status->total_wanted_done, status->total_wanted, status->download_payload_rate);
+    refresh();
+    const lt::torrent_status& status = d->status;
+    return statusText(status.total_wanted_done, status.total_wanted, status.download_payload_rate);
+}
+
+void Monitor::refresh()
+{
+    // One query a tick, with the piece map, replaces a piece test per piece.
+    try {
+        d->status = d->handle.status(lt::torrent_handle::query_pieces);
+    } catch (...) {
+        d->status = lt::torrent_status();
+    }
 }

@@ -2,23 +2,20 @@
 
 #include "stream/Probe.h"
 
+#include <QBitArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
 
 #include <memory>
 
-namespace libtorrent {
-struct torrent_handle;
-struct torrent_status;
-class torrent_info;
-} // namespace libtorrent
-namespace lt = libtorrent;
-
-// Decides when an episode that is still downloading can be played: fetches the first pieces
-// first, shows the buffering percentage, probes the partial file and hands it to the player;
-// meanwhile it shows download progress and speed and keeps the history record up to date.
+// Decides when an episode that is still downloading can be played: the probe opens the partial
+// file through the piece-aware reader, which fetches exactly what the container needs first, and
+// as soon as it has found the tracks the file goes to the player. Meanwhile it shows progress
+// and speed, the parts of the file that are on disk, and keeps the history record up to date.
 class Monitor : public QObject
 {
     Q_OBJECT
@@ -38,6 +35,10 @@ public:
     static int tailPiecesFor(qint64 pieceLength, int pieceCount);
     static int deadlineFor(qint64 pieceLength);
     static QString statusText(qint64 done, qint64 wanted, qint64 rate);
+    // The parts of a file (offset and size inside the torrent's data) whose pieces are all
+    // there, as fractions [from, to) of the file, in file order.
+    static QList<QPair<double, double>> presentRanges(const QBitArray& have, qint64 pieceLength,
+                                                      qint64 offset, qint64 size);
 
     QString hash;
     QString programId;
@@ -51,13 +52,12 @@ public:
     bool autoPlay = false;
     Probe probe;
     QList<qint32> piecePercent;
-    std::unique_ptr<lt::torrent_handle> handle;
-    std::shared_ptr<const lt::torrent_info> torrentInfo;
-    std::unique_ptr<lt::torrent_status> status;
     qint64 pieceLength = 0;
     qint32 headPieces = 0;
     qint32 tailPieces = 0;
     qint32 pieceCount = 0;
+    // The pieces that were present when the probe had found the tracks (for tests and figures).
+    QBitArray presentAtPlay;
 
 public slots:
     void checkTorrent();
@@ -65,8 +65,16 @@ public slots:
     void error(QString message);
 
 private:
-    int countHead();
-    int countTail();
+    struct Private;
+    std::unique_ptr<Private> d;
+
+    int countPresent(int from, int to) const;
+    int waitPercent() const;
     double progress() const;
+    void refresh();
+    void handOver();
+    void restorePriorities();
+    void showRanges();
+    QBitArray presentPieces() const;
     void saveRecord(bool progressOnly);
 };

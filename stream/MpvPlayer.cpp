@@ -18,7 +18,8 @@ const char* const kTimePos = "time-pos";
 const char* const kDuration = "duration";
 const char* const kPause = "pause";
 const char* const kPausedForCache = "paused-for-cache";
-enum Observed : uint64_t { ObsTimePos = 1, ObsDuration, ObsPause, ObsPausedForCache };
+const char* const kCacheBufferingState = "cache-buffering-state";
+enum Observed : uint64_t { ObsTimePos = 1, ObsDuration, ObsPause, ObsPausedForCache, ObsCacheBuffering };
 
 void* procAddress(void*, const char* name)
 {
@@ -87,10 +88,11 @@ public:
         mpv_render_param params[]{{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                   {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                   {MPV_RENDER_PARAM_INVALID, nullptr}};
+        // Only a render that has a new video frame to draw counts as a picture.
+        const uint64_t flags = mpv_render_context_update(m_context);
         mpv_render_context_render(m_context, params);
-        if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
-            update();
-        QMetaObject::invokeMethod(m_item, "frameDone", Qt::QueuedConnection);
+        if (flags & MPV_RENDER_UPDATE_FRAME)
+            QMetaObject::invokeMethod(m_item, "frameDone", Qt::QueuedConnection);
         if (QQuickWindow* window = m_item->window())
             window->resetOpenGLState();
     }
@@ -116,6 +118,9 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     mpv_set_option_string(m_mpv, "cache", "yes");
     mpv_set_option_string(m_mpv, "cache-pause", "yes");
     mpv_set_option_string(m_mpv, "cache-pause-wait", "2");
+    // The file is on disk already: a large read-ahead in memory only costs memory.
+    mpv_set_option_string(m_mpv, "demuxer-max-bytes", "24MiB");
+    mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", "8MiB");
     mpv_set_option_string(m_mpv, "hwdec", "no");
     // A machine without a sound device still plays the picture.
     mpv_set_option_string(m_mpv, "audio-fallback-to-null", "yes");
@@ -129,6 +134,7 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     mpv_observe_property(m_mpv, ObsDuration, kDuration, MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObsPause, kPause, MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, ObsPausedForCache, kPausedForCache, MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, ObsCacheBuffering, kCacheBufferingState, MPV_FORMAT_INT64);
     // mpv calls this from its own threads; the events are drained on the GUI thread.
     mpv_set_wakeup_callback(m_mpv, [](void* self) {
         QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), "drainEvents", Qt::QueuedConnection);
@@ -194,6 +200,14 @@ void MpvPlayer::setVolume(qreal volume)
     emit volumeChanged();
 }
 
+void MpvPlayer::setStartPaused(bool paused)
+{
+    if (paused == m_startPaused)
+        return;
+    m_startPaused = paused;
+    emit startPausedChanged();
+}
+
 void MpvPlayer::setFastSeek(bool fast)
 {
     if (fast == m_fastSeek)
@@ -225,8 +239,22 @@ void MpvPlayer::load()
     else if (path.startsWith(QLatin1String("file:")))
         path = path.mid(5);
     const QString url = PieceReader::urlFor(path);
-    const QByteArray options = QByteArrayLiteral("pause=no,start=")
-                               + QByteArray::number(m_startPosition / 1000.0, 'f', 3);
+    // Opened paused or playing, the file starts at its stored position; until the player reports
+    // a position of its own, that is the position, so nothing reads 0 in between.
+    // No start option for the beginning: a start position is a seek, and a seek makes some
+    // containers (Matroska) read their index at the end of the file first.
+    QByteArray options = QByteArrayLiteral("pause=") + (m_startPaused ? "yes" : "no");
+    if (m_startPosition > 0)
+        options += ",start=" + QByteArray::number(m_startPosition / 1000.0, 'f', 3);
+    if (m_position != m_startPosition) {
+        m_position = m_startPosition;
+        emit positionChanged();
+    }
+    m_awaitingStart = true;
+    if (m_frames != 0) {
+        m_frames = 0;
+        emit framesRenderedChanged();
+    }
     command(m_mpv, {"loadfile", url.toUtf8(), "replace", options});
 }
 
@@ -298,6 +326,9 @@ void MpvPlayer::drainEvents()
         if (event->event_id == MPV_EVENT_NONE)
             break;
         switch (event->event_id) {
+        case MPV_EVENT_START_FILE:
+            m_awaitingStart = false;
+            break;
         case MPV_EVENT_FILE_LOADED:
             m_frames = 0;
             setState(true, m_paused);
@@ -309,6 +340,10 @@ void MpvPlayer::drainEvents()
             }
             break;
         case MPV_EVENT_END_FILE: {
+            // The end of the file that a new load replaces (or that a stop before it ended)
+            // says nothing about the new one.
+            if (m_awaitingStart)
+                break;
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
             m_seeking = false;
             if (end->reason == MPV_END_FILE_REASON_EOF) {
@@ -321,7 +356,7 @@ void MpvPlayer::drainEvents()
             // A "replace" load ends the previous file first; only a real end stops the player.
             if (end->reason != MPV_END_FILE_REASON_REDIRECT)
                 setState(false, false);
-            if (m_position != 0) {
+            if (end->reason != MPV_END_FILE_REASON_REDIRECT && m_position != 0) {
                 m_position = 0;
                 emit positionChanged();
             }
@@ -345,6 +380,14 @@ void MpvPlayer::drainEvents()
                 }
             } else if (event->reply_userdata == ObsPause && property->format == MPV_FORMAT_FLAG) {
                 setState(m_loaded, *static_cast<int*>(property->data) != 0);
+            } else if (event->reply_userdata == ObsCacheBuffering) {
+                const int percent = property->format == MPV_FORMAT_INT64
+                                        ? int(*static_cast<int64_t*>(property->data))
+                                        : 0;
+                if (percent != m_bufferingPercent) {
+                    m_bufferingPercent = percent;
+                    emit bufferingPercentChanged();
+                }
             } else if (event->reply_userdata == ObsPausedForCache && property->format == MPV_FORMAT_FLAG) {
                 const bool buffering = *static_cast<int*>(property->data) != 0;
                 if (buffering != m_buffering) {

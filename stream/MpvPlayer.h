@@ -21,6 +21,8 @@ class MpvPlayer : public QQuickFramebufferObject
     Q_PROPERTY(qreal volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool fastSeek READ fastSeek WRITE setFastSeek NOTIFY fastSeekChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    Q_PROPERTY(int bufferingPercent READ bufferingPercent NOTIFY bufferingPercentChanged)
+    Q_PROPERTY(bool startPaused READ startPaused WRITE setStartPaused NOTIFY startPausedChanged)
     Q_PROPERTY(int framesRendered READ framesRendered NOTIFY framesRenderedChanged)
 
 public:
@@ -46,6 +48,9 @@ public:
     bool fastSeek() const { return m_fastSeek; }
     void setFastSeek(bool fast);
     bool buffering() const { return m_buffering; }
+    int bufferingPercent() const { return m_bufferingPercent; }
+    bool startPaused() const { return m_startPaused; }
+    void setStartPaused(bool paused);
     int framesRendered() const { return m_frames; }
 
     Q_INVOKABLE void play();
@@ -62,6 +67,8 @@ signals:
     void volumeChanged();
     void fastSeekChanged();
     void bufferingChanged();
+    void bufferingPercentChanged();
+    void startPausedChanged();
     void framesRenderedChanged();
     void playing();
     void paused();
@@ -88,10 +95,13 @@ private:
     qreal m_volume = 1;
     bool m_fastSeek = true;
     bool m_buffering = false;
+    int m_bufferingPercent = 0;
+    bool m_startPaused = false;
     bool m_loaded = false;
     bool m_paused = false;
     bool m_seeking = false;
     bool m_renderReady = false;
     bool m_pendingLoad = false;
+    bool m_awaitingStart = false;
     int m_frames = 0;
 };

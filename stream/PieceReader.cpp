@@ -16,6 +16,10 @@ namespace {
 const char* const kProtocol = "zebo";
 const QString kPrefix = QStringLiteral("zebo://");
 std::atomic<qint64> waitCount{0};
+std::atomic<int> waiting{-1};
+std::atomic<int> lastWindow{-1};
+// Deadlines one after another in read order, so the library fetches them in that order.
+constexpr int kDeadlineStepMs = 300;
 } // namespace
 
 void PieceReader::install(mpv_handle* mpv)
@@ -42,6 +46,16 @@ qint64 PieceReader::waits()
     return waitCount.load();
 }
 
+int PieceReader::waitingPiece()
+{
+    return waiting.load();
+}
+
+int PieceReader::windowStart()
+{
+    return lastWindow.load();
+}
+
 PieceReader::PieceReader(int fd, const StreamRegistry::Entry& entry)
     : m_fd(fd)
     , m_entry(entry)
@@ -50,7 +64,8 @@ PieceReader::PieceReader(int fd, const StreamRegistry::Entry& entry)
 
 PieceReader::~PieceReader()
 {
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 int PieceReader::open(void*, char* uri, mpv_stream_cb_info* info)
@@ -65,10 +80,14 @@ int PieceReader::open(void*, char* uri, mpv_stream_cb_info* info)
         entry.size = QFileInfo(path).size();
         entry.pieceLength = 0;
     }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // The library creates the file with its first piece: until then the reader opens it on
+    // its first read, once that read's piece is there.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && entry.pieceLength <= 0)
         return MPV_ERROR_LOADING_FAILED;
     auto* reader = new PieceReader(fd, entry);
+    reader->m_name = name;
     reader->m_detached = entry.pieceLength <= 0;
     info->cookie = reader;
     info->read_fn = &PieceReader::read;
@@ -91,25 +110,49 @@ bool PieceReader::have(int piece)
     }
 }
 
+void PieceReader::moveWindow(int piece)
+{
+    // A read that goes on where the window ends doubles the window (read-ahead for playback); a
+    // read anywhere else is a jump (the container's index, a seek): the deadlines left behind
+    // would only keep the bandwidth away from where the player is now, so they go, and the new
+    // window starts with the one piece that is asked for.
+    const bool onward = piece == m_windowEnd;
+    const int most = int(qMax<qint64>(2, kMaxWindowBytes / m_entry.pieceLength));
+    m_windowSize = onward ? qMin(m_windowSize * 2, most) : 1;
+    if (!onward && m_windowEnd > 0)
+        m_entry.handle.clear_piece_deadlines();
+    m_windowStart = piece;
+    m_windowEnd = qMin(piece + m_windowSize, m_entry.pieceCount);
+    lastWindow.store(piece);
+    for (int p = m_windowStart; p < m_windowEnd; ++p) {
+        if (!m_entry.handle.have_piece(lt::piece_index_t(p)))
+            m_entry.handle.set_piece_deadline(lt::piece_index_t(p), (p - m_windowStart) * kDeadlineStepMs);
+    }
+}
+
 bool PieceReader::waitFor(int piece)
 {
     if (have(piece))
         return true;
     ++waitCount;
     try {
-        // The piece asked for first, and the next two right behind it.
-        for (int k = 0; k < 3 && piece + k < m_entry.pieceCount; ++k)
-            m_entry.handle.set_piece_deadline(lt::piece_index_t(piece + k), k * 1000);
+        if (piece < m_windowStart || piece >= m_windowEnd)
+            moveWindow(piece);
     } catch (...) {
         m_detached = true;
         return true;
     }
+    waiting.store(piece);
+    bool got = false;
     while (!m_cancelled.load()) {
-        if (have(piece))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (have(piece)) {
+            got = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    waiting.store(-1);
+    return got;
 }
 
 int64_t PieceReader::read(void* cookie, char* buf, uint64_t nbytes)
@@ -136,6 +179,10 @@ int64_t PieceReader::read(void* cookie, char* buf, uint64_t nbytes)
         }
         n = end - absolute;
     }
+    if (r->m_fd < 0)
+        r->m_fd = ::open(r->m_name.constData(), O_RDONLY | O_CLOEXEC);
+    if (r->m_fd < 0)
+        return -1;
     const ssize_t got = ::pread(r->m_fd, buf, size_t(n), off_t(r->m_pos));
     if (got < 0)
         return -1;

@@ -22,8 +22,14 @@ public:
     // streaming and incomplete, the plain path otherwise.
     static QString urlFor(const QString& path);
 
-    // Bytes read that had to wait for a piece, and how often it waited (for tests and figures).
+    // How often a read had to wait for a piece (for tests and figures).
     static qint64 waits();
+    // The piece a reader is waiting for right now, -1 when none is.
+    static int waitingPiece();
+    // The first piece of the window of deadlines a reader set last, -1 before any.
+    static int windowStart();
+    // How many bytes a read-ahead window of deadlines may cover at most.
+    static constexpr qint64 kMaxWindowBytes = 8 << 20;
 
 private:
     PieceReader(int fd, const StreamRegistry::Entry& entry);
@@ -38,10 +44,16 @@ private:
 
     bool have(int piece);
     bool waitFor(int piece);
+    void moveWindow(int piece);
 
-    int m_fd;
+    int m_fd; // -1 until the file exists
+    QByteArray m_name;
     StreamRegistry::Entry m_entry;
     qint64 m_pos = 0;
     std::atomic<bool> m_cancelled{false};
     bool m_detached = false; // the torrent is gone: plain reads from here on
+    // Pieces [m_windowStart, m_windowEnd) carry this reader's deadlines.
+    int m_windowStart = -1;
+    int m_windowEnd = -1;
+    int m_windowSize = 1;
 };

@@ -1,5 +1,7 @@
 #include "stream/Probe.h"
 
+#include "stream/PieceReader.h"
+
 #include <QDebug>
 
 #include <mpv/client.h>
@@ -7,42 +9,65 @@
 Probe::Probe(QObject* parent)
     : QObject(parent)
 {
+}
+
+Probe::~Probe()
+{
+    release();
+}
+
+bool Probe::create()
+{
+    if (m_mpv)
+        return true;
     m_mpv = mpv_create();
     if (!m_mpv)
-        return;
+        return false;
     mpv_set_option_string(m_mpv, "vo", "null");
     mpv_set_option_string(m_mpv, "ao", "null");
     mpv_set_option_string(m_mpv, "terminal", "no");
     mpv_set_option_string(m_mpv, "idle", "yes");
     mpv_set_option_string(m_mpv, "pause", "yes");
     mpv_set_option_string(m_mpv, "cache", "no");
+    // Only the container's header and index are of interest: no track is decoded.
+    mpv_set_option_string(m_mpv, "load-scripts", "no");
+    mpv_set_option_string(m_mpv, "ytdl", "no");
     if (mpv_initialize(m_mpv) < 0) {
         mpv_destroy(m_mpv);
         m_mpv = nullptr;
-        return;
+        return false;
     }
+    PieceReader::install(m_mpv);
     mpv_set_wakeup_callback(m_mpv, [](void* self) {
         QMetaObject::invokeMethod(static_cast<Probe*>(self), "drainEvents", Qt::QueuedConnection);
     }, this);
+    return true;
 }
 
-Probe::~Probe()
+void Probe::release()
 {
     if (!m_mpv)
         return;
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    mpv_handle* mpv = m_mpv;
+    m_mpv = nullptr;
+    mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+    // A read waiting for a piece is cancelled by the core as it goes, so this returns promptly.
+    mpv_terminate_destroy(mpv);
 }
 
 void Probe::play(const QString& path)
 {
-    if (!m_mpv || (m_opening && path == m_path))
+    if (m_opening && path == m_path)
+        return;
+    if (!create())
         return;
     m_path = path;
     m_opening = true;
     m_video = -1;
     m_audio = -1;
-    const QByteArray file = path.toUtf8();
+    // Through the piece-aware reader, so the container asks the torrent for exactly the pieces
+    // it reads (header, index wherever it sits, first frames) instead of finding zeros.
+    const QByteArray file = PieceReader::urlFor(path).toUtf8();
     const char* args[] = {"loadfile", file.constData(), "replace", nullptr};
     mpv_command_async(m_mpv, 0, args);
 }
@@ -51,10 +76,8 @@ void Probe::stop()
 {
     m_opening = false;
     m_path.clear();
-    if (!m_mpv)
-        return;
-    const char* args[] = {"stop", nullptr};
-    mpv_command_async(m_mpv, 0, args);
+    // The probe's core (its demuxer and buffers) is not kept beside the player's.
+    release();
 }
 
 int Probe::track(const char* property) const
@@ -73,6 +96,7 @@ void Probe::drainEvents()
             break;
         if (!m_opening)
             continue;
+        // Receivers may stop (and so release) the probe: nothing of the event is used after emit.
         if (event->event_id == MPV_EVENT_FILE_LOADED) {
             m_opening = false;
             m_video = track("current-tracks/video/id");

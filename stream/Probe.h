@@ -7,7 +7,8 @@ struct mpv_handle;
 
 // A player without any output that only tells whether a (partial) file opens: started() once the
 // container is read, error() when it cannot be. After started(), videoStream() and audioStream()
-// say which tracks were found (-1 when none).
+// say which tracks were found (-1 when none). Its player core exists only while it is asked
+// something: stop() releases it.
 class Probe : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ private slots:
 
 private:
     int track(const char* property) const;
+    bool create();
+    void release();
 
     mpv_handle* m_mpv = nullptr;
     QString m_path;

@@ -1,5 +1,7 @@
 #include "stream/Torrent.h"
 
+#include "stream/TorrentHandles.h"
+
 #include "backend/BackEnd.h"
 #include "backend/Deployment.h"
 #include "search/Search.h"
@@ -14,6 +16,7 @@
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/bdecode.hpp>
 #include <libtorrent/magnet_uri.hpp>
+#include <libtorrent/posix_disk_io.hpp>
 #include <libtorrent/read_resume_data.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/session_params.hpp>
@@ -51,7 +54,13 @@ void command(const QString& line)
 
 } // namespace
 
+struct Torrent::Private
+{
+    std::unique_ptr<lt::session> session;
+};
+
 Torrent::Torrent()
+    : d(std::make_unique<Private>())
 {
     dhtCheckTimer.setSingleShot(true);
     connect(&dhtCheckTimer, &QTimer::timeout, this, &Torrent::checkDhtOutgoing);
@@ -59,13 +68,13 @@ Torrent::Torrent()
 
 Torrent::~Torrent()
 {
-    if (!session)
+    if (!d->session)
         return;
     // The library may call the hook while it shuts down; nothing may reach this object then.
-    session->set_alert_notify([] {});
+    d->session->set_alert_notify([] {});
     drainResumeData();
     saveState();
-    session.reset();
+    d->session.reset();
 }
 
 QString Torrent::statePath() const
@@ -110,6 +119,14 @@ void Torrent::initialize()
     pack.set_str(lt::settings_pack::dht_bootstrap_nodes,
                  Deployment::dhtRouters().join(QLatin1Char(',')).toStdString());
     pack.set_bool(lt::settings_pack::enable_dht, true);
+    // While a stream starts only the pieces its reads ask for are wanted, so between two reads
+    // the torrent has all it wants; the connections to seeds must outlive such moments.
+    pack.set_bool(lt::settings_pack::close_redundant_connections, false);
+    // Streaming wants the first bytes soon: new peers are dialled, and urgent pieces asked for,
+    // on a finer tick than the default half second; and over TCP, whose handshake and ramp-up
+    // take one round trip, where uTP's delay-based start takes several tenths of a second.
+    pack.set_int(lt::settings_pack::tick_interval, 100);
+    pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
     pack.set_bool(lt::settings_pack::enable_lsd, Deployment::lsd());
     pack.set_bool(lt::settings_pack::enable_natpmp, Deployment::natpmp());
     pack.set_bool(lt::settings_pack::enable_upnp, Deployment::upnp());
@@ -133,9 +150,12 @@ void Torrent::initialize()
         }
     }
     params.settings = pack;
-    session = std::make_unique<lt::session>(std::move(params), lt::session::add_default_plugins);
+    // Plain reads and writes rather than memory-mapped files: mapped pieces count as the
+    // program's own memory, and a streamed episode would grow it by its whole size.
+    params.disk_io_constructor = lt::posix_disk_io_constructor;
+    d->session = std::make_unique<lt::session>(std::move(params), lt::session::add_default_plugins);
 
-    session->set_alert_notify([this] {
+    d->session->set_alert_notify([this] {
         QMetaObject::invokeMethod(this, "processAlerts", Qt::QueuedConnection);
     });
 }
@@ -147,9 +167,9 @@ void Torrent::loadState()
 
 void Torrent::saveState()
 {
-    if (!session)
+    if (!d->session)
         return;
-    const lt::session_params params = session->session_state(lt::session::save_dht_state);
+    const lt::session_params params = d->session->session_state(lt::session::save_dht_state);
     const std::vector<char> bytes = lt::write_session_params_buf(params, lt::session::save_dht_state);
     QSaveFile file(statePath());
     if (!file.open(QIODevice::WriteOnly))
@@ -162,12 +182,23 @@ void Torrent::saveState()
 
 int Torrent::listenPort() const
 {
-    return session ? session->listen_port() : 0;
+    return d->session ? d->session->listen_port() : 0;
 }
 
-lt::torrent_handle Torrent::findByHash(QString hash)
+bool Torrent::isRunning() const
+{
+    return bool(d->session);
+}
+
+lt::session* TorrentHandles::session(Torrent& torrent)
+{
+    return torrent.d->session.get();
+}
+
+lt::torrent_handle TorrentHandles::find(Torrent& torrent, const QString& hash)
 {
     const QByteArray bytes = QByteArray::fromHex(hash.toLatin1());
+    lt::session* session = torrent.d->session.get();
     if (!session || bytes.size() < 20)
         return lt::torrent_handle();
     lt::sha1_hash id;
@@ -178,10 +209,10 @@ lt::torrent_handle Torrent::findByHash(QString hash)
 int Torrent::addByHash(QString hash, QString savePath)
 {
     lookupCount = 0;
-    if (!session)
+    if (!d->session)
         return 0;
 
-    lt::torrent_handle handle = findByHash(hash);
+    lt::torrent_handle handle = TorrentHandles::find(*this, hash);
     int result = 1;
     if (!handle.is_valid()) {
         lt::error_code ec;
@@ -214,14 +245,14 @@ int Torrent::addByHash(QString hash, QString savePath)
         params.file_priorities.clear();
         params.piece_priorities.clear();
 
-        handle = session->add_torrent(std::move(params), ec);
+        handle = d->session->add_torrent(std::move(params), ec);
         if (ec && result == 2) {
             // The library refused the resume data; add from the magnet link alone.
             lt::add_torrent_params plain = magnet;
             plain.save_path = savePath.toStdString();
             plain.flags = lt::torrent_flags::sequential_download;
             ec.clear();
-            handle = session->add_torrent(std::move(plain), ec);
+            handle = d->session->add_torrent(std::move(plain), ec);
             result = 1;
         }
         if (ec || !handle.is_valid()) {
@@ -241,18 +272,18 @@ int Torrent::addByHash(QString hash, QString savePath)
 
 bool Torrent::contains(QString hash)
 {
-    return findByHash(hash).is_valid();
+    return TorrentHandles::find(*this, hash).is_valid();
 }
 
 bool Torrent::isComplete(QString hash)
 {
-    const lt::torrent_handle handle = findByHash(hash);
+    const lt::torrent_handle handle = TorrentHandles::find(*this, hash);
     if (!handle.is_valid())
         return false;
     return handle.status().is_seeding;
 }
 
-int Torrent::findLargest(const lt::torrent_handle& handle)
+int TorrentHandles::largestFile(const lt::torrent_handle& handle)
 {
     const std::shared_ptr<const lt::torrent_info> info = handle.torrent_file();
     if (!info)
@@ -270,9 +301,9 @@ void Torrent::removeByHash(QString hash, bool deleteFiles)
 {
     if (hash.size() != 40)
         return;
-    const lt::torrent_handle handle = findByHash(hash);
+    const lt::torrent_handle handle = TorrentHandles::find(*this, hash);
     if (handle.is_valid())
-        session->remove_torrent(handle, deleteFiles ? lt::session::delete_files
+        d->session->remove_torrent(handle, deleteFiles ? lt::session::delete_files
                                                     : lt::remove_flags_t{});
     if (hash == streamHash)
         streamHash.clear();
@@ -280,12 +311,12 @@ void Torrent::removeByHash(QString hash, bool deleteFiles)
         pendingHash.clear();
 }
 
-void Torrent::saveResume(const lt::torrent_handle& handle)
+void TorrentHandles::saveResume(Torrent& torrent, const lt::torrent_handle& handle)
 {
     if (!handle.is_valid())
         return;
     handle.save_resume_data(kResumeFlags);
-    ++m_outstandingResume;
+    ++torrent.m_outstandingResume;
 }
 
 void Torrent::startMonitor()
@@ -310,10 +341,10 @@ void Torrent::startMonitor()
 
 void Torrent::processAlerts()
 {
-    if (!session)
+    if (!d->session)
         return;
     std::vector<lt::alert*> alerts;
-    session->pop_alerts(&alerts);
+    d->session->pop_alerts(&alerts);
 
     for (lt::alert* a : alerts) {
         const QString message = QString::fromStdString(a->message());
@@ -339,7 +370,7 @@ void Torrent::processAlerts()
             qDebug() << "TORRENT_FINISHED_ALERT" << QString::fromStdString(alert->torrent_name());
             if (!alert->handle.is_valid())
                 break;
-            saveResume(alert->handle);
+            TorrentHandles::saveResume(*this, alert->handle);
             const QString hash = hashOf(alert->handle);
             // Independent tests: one torrent may be more than one of these.
             if (hash == programHash && B())
@@ -402,10 +433,10 @@ void Torrent::checkDhtOutgoing()
     addByHash(pendingHash, (B() ? B()->m_pathCache : QString()) + QLatin1Char('/') + pendingHash);
 }
 
-void Torrent::writeResume(lt::alert* a)
+void Torrent::writeResume(void* raw)
 {
     --m_outstandingResume;
-    const auto* alert = lt::alert_cast<lt::save_resume_data_alert>(a);
+    const auto* alert = lt::alert_cast<lt::save_resume_data_alert>(static_cast<lt::alert*>(raw));
     if (!alert)
         return;
     const QString hash = toHex(alert->params.info_hashes.v1).toLower();
@@ -421,18 +452,18 @@ void Torrent::drainResumeData()
 {
     // Torrents with unsaved progress get one last request, and the answers are written before
     // the session goes: what the user downloaded is found again at the next start.
-    for (const lt::torrent_handle& handle : session->get_torrents()) {
+    for (const lt::torrent_handle& handle : d->session->get_torrents()) {
         if (handle.is_valid() && handle.need_save_resume_data())
-            saveResume(handle);
+            TorrentHandles::saveResume(*this, handle);
     }
     QElapsedTimer clock;
     clock.start();
     // Only the resume answers are handled here: the rest of the program is going away.
     while (m_outstandingResume > 0 && clock.elapsed() < 5000) {
-        if (!session->wait_for_alert(lt::milliseconds(200)))
+        if (!d->session->wait_for_alert(lt::milliseconds(200)))
             continue;
         std::vector<lt::alert*> alerts;
-        session->pop_alerts(&alerts);
+        d->session->pop_alerts(&alerts);
         for (lt::alert* a : alerts) {
             if (a->type() == lt::save_resume_data_alert::alert_type
                 || a->type() == lt::save_resume_data_failed_alert::alert_type)

@@ -6,6 +6,8 @@
 #include "storage/FileUtil.h"
 #include "stream/Monitor.h"
 
+#include <QBitArray>
+#include <QRegularExpression>
 #include <QQmlApplicationEngine>
 #include <QSettings>
 
@@ -77,6 +79,38 @@ private slots:
         QCOMPARE(Monitor::deadlineFor(pieceLength), deadline);
     }
 
+    // The buffered bar after a jump ahead: the parts of the played file that are on disk, as
+    // fractions of the file, from the torrent's piece map (a small file in front of it included).
+    void presentRanges_data()
+    {
+        QTest::addColumn<QString>("pieces");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QVariantList>("ranges");
+        auto r = [](double a, double b) { return QVariant(QVariantList{a, b}); };
+        QTest::newRow("nothing") << "0000000000" << qint64(0) << qint64(1000) << QVariantList{};
+        QTest::newRow("head and a jump ahead") << "1100011000" << qint64(0) << qint64(1000)
+                                               << QVariantList{r(0, 0.2), r(0.5, 0.7)};
+        QTest::newRow("all") << "1111111111" << qint64(0) << qint64(1000) << QVariantList{r(0, 1)};
+        // The file starts half-way into piece 2 and ends in piece 9 (pieces of 100 bytes).
+        QTest::newRow("file after another") << "0011000011" << qint64(250) << qint64(700)
+                                            << QVariantList{r(0, 150.0 / 700), r(550.0 / 700, 1)};
+    }
+    void presentRanges()
+    {
+        QFETCH(QString, pieces);
+        QFETCH(qint64, offset);
+        QFETCH(qint64, size);
+        QFETCH(QVariantList, ranges);
+        QBitArray have(pieces.size());
+        for (int i = 0; i < pieces.size(); ++i)
+            have.setBit(i, pieces.at(i) == '1');
+        QVariantList got;
+        for (const auto& range : Monitor::presentRanges(have, 100, offset, size))
+            got.append(QVariant(QVariantList{range.first, range.second}));
+        QCOMPARE(got, ranges);
+    }
+
     void statusText()
     {
         QCOMPARE(Monitor::statusText(123000000, 456000000, 789000), QString("123/456 MB    789 kB/s"));
@@ -89,7 +123,7 @@ private slots:
         QCOMPARE(records().size(), 1);
         const QStringList first = records().first();
         QCOMPARE(first.mid(0, 3), (QStringList{"runningman", "410", hash}));
-        QVERIFY(first.at(3).contains('-'));
+        QVERIFY(QRegularExpression("^\\d{4}\\.\\d{2}\\.\\d{2}$").match(first.at(3)).hasMatch()); // one date form: 2026.12.16
         QCOMPARE(first.at(5), QString("0"));
         QCOMPARE(first.at(6), video);
         QCOMPARE(first.at(7), QString("런닝맨"));

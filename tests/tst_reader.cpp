@@ -7,9 +7,12 @@
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
 #include "stream/PieceReader.h"
+#include "stream/TorrentHandles.h"
 #include "stream/StreamRegistry.h"
 
 #include <QElapsedTimer>
+
+#include <functional>
 #include <QQmlApplicationEngine>
 #include <QSettings>
 
@@ -34,9 +37,9 @@ class TestReader : public QObject
     {
         backEnd->m_torrent.addByHash(hash, backEnd->m_pathCache + "/" + hash);
         seeder.connectTo(backEnd->m_torrent.listenPort());
-        if (!QTest::qWaitFor([&] { return bool(backEnd->m_torrent.findByHash(hash).torrent_file()); }, 20000))
+        if (!QTest::qWaitFor([&] { return bool(TorrentHandles::find(backEnd->m_torrent, hash).torrent_file()); }, 20000))
             return QString();
-        const lt::torrent_handle handle = backEnd->m_torrent.findByHash(hash);
+        const lt::torrent_handle handle = TorrentHandles::find(backEnd->m_torrent, hash);
         const auto info = handle.torrent_file();
         StreamRegistry::Entry entry;
         entry.handle = handle;
@@ -122,6 +125,55 @@ private slots:
         QVERIFY2(stalled, "playback never waited for the download");
         // It took as long as the download, not as long as the video.
         QVERIFY(clock.elapsed() > size * 1000 / (200 * 1000) - 3000);
+    }
+
+    // A seek far beyond what is downloaded: the reader moves its deadlines to the pieces from
+    // there on (dropping the ones it had set before), and playback goes on from the new place.
+    void seekBeyondTheDownload()
+    {
+        const qint64 size = QFileInfo(media.filePath("clip.mp4")).size();
+        const int pieceLength = 64 * 1024;
+        Seeder seeder(150 * 1000);
+        const QString hash = seeder.seed(media.filePath("clip.mp4"), pieceLength);
+        const QString path = stream(seeder, hash, "clip.mp4");
+        QVERIFY(!path.isEmpty());
+        startPlayer(path);
+
+        auto waitFor = [this](const std::function<bool(mpv_event*)>& done, int ms) {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < ms) {
+                mpv_event* event = mpv_wait_event(mpv, 0.05);
+                QCoreApplication::processEvents();
+                if (event->event_id == MPV_EVENT_END_FILE)
+                    return false;
+                if (done(event))
+                    return true;
+            }
+            return false;
+        };
+        auto timePos = [](mpv_event* event) {
+            auto* p = static_cast<mpv_event_property*>(event->data);
+            return event->event_id == MPV_EVENT_PROPERTY_CHANGE && event->reply_userdata == 2
+                           && p->format == MPV_FORMAT_DOUBLE
+                       ? *static_cast<double*>(p->data)
+                       : -1.0;
+        };
+        QVERIFY(waitFor([&](mpv_event* e) { return timePos(e) > 0.2; }, 30000));
+
+        const lt::torrent_handle handle = TorrentHandles::find(backEnd->m_torrent, hash);
+        const int target = int(size * 8 / 10 / pieceLength);
+        QVERIFY(!handle.have_piece(lt::piece_index_t(target)));
+        const char* args[] = {"seek", "8", "absolute+keyframes", nullptr};
+        QCOMPARE(mpv_command(mpv, args), 0);
+        // Playing from there (a keyframe up to two seconds before), with no decoder error: the
+        // player restarts there and the position moves on.
+        QVERIFY(waitFor([&](mpv_event* e) { return e->event_id == MPV_EVENT_PLAYBACK_RESTART; }, 60000));
+        QVERIFY(waitFor([&](mpv_event* e) { return timePos(e) > 8.3; }, 60000));
+        QVERIFY(PieceReader::windowStart() >= target - 6);
+        // The piece at the new place came ahead of the ones in between.
+        QVERIFY(handle.have_piece(lt::piece_index_t(target)));
+        QVERIFY(!handle.status(lt::torrent_handle::query_pieces).is_seeding);
     }
 
     void stopWhileAReadWaits()

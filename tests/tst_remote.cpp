@@ -85,11 +85,10 @@ private slots:
         QCOMPARE(backEnd->getProperty("_VOLUME_", "m_value").toDouble(), 0.5);
         send("2|volume|loud");
         QCOMPARE(backEnd->getProperty("_VOLUME_", "m_value").toDouble(), 0.0);
-        // A position beyond what is downloaded stops at the downloaded fraction (nothing plays,
-        // so there is no duration to take the ten seconds from).
+        // A position beyond what is downloaded is taken as it is: the player fetches from there.
         backEnd->setProperty("_POSITION_", "m_value2", 0.3);
         send("2|position|0.5");
-        QCOMPARE(backEnd->getProperty("_POSITION_", "m_value").toDouble(), 0.3);
+        QCOMPARE(backEnd->getProperty("_POSITION_", "m_value").toDouble(), 0.5);
     }
 
     void show()

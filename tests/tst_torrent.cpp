@@ -3,6 +3,7 @@
 #include "CommandLog.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
+#include "stream/TorrentHandles.h"
 #include "backend/Deployment.h"
 #include "storage/FileUtil.h"
 
@@ -32,7 +33,7 @@ class TestTorrent : public QObject
         engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         backEnd = new BackEnd(engine);
-        QVERIFY(backEnd->m_torrent.session);
+        QVERIFY(backEnd->m_torrent.isRunning());
         QTRY_VERIFY(backEnd->m_torrent.listenPort() > 0);
         // The start-up script request fails at once (nothing listens there) and frees the queue.
         QTRY_VERIFY(backEnd->m_commands.isEmpty());
@@ -118,9 +119,9 @@ private slots:
                  (QStringList{"eject", "torrent|remove||0", "monitor|" + hash + "|runningman|410|1",
                               "update|program|runningman|410", "busy|stop"}));
 
-        const lt::torrent_handle handle = torrent().findByHash(hash);
+        const lt::torrent_handle handle = TorrentHandles::find(torrent(), hash);
         QVERIFY(handle.is_valid());
-        const int largest = torrent().findLargest(handle);
+        const int largest = TorrentHandles::largestFile(handle);
         QCOMPARE(QString::fromStdString(std::string(
                      handle.torrent_file()->files().file_name(lt::file_index_t(largest)))),
                  QString("b-episode.mp4"));
@@ -138,7 +139,7 @@ private slots:
                               + "/resume/session.state"));
         startBackEnd();
         QCOMPARE(torrent().addByHash(hash.toUpper(), save), 2);
-        QCOMPARE(torrent().findLargest(torrent().findByHash(hash)), largest);
+        QCOMPARE(TorrentHandles::largestFile(TorrentHandles::find(torrent(), hash)), largest);
         // Already in the session: 1, and the resume file is left alone.
         const QByteArray resume = read(resumeDir() + "/" + hash);
         QCOMPARE(torrent().addByHash(hash, save), 1);
@@ -176,7 +177,7 @@ private slots:
         QVERIFY(QFileInfo(dir + "/show/b-episode.mp4").isFile());
 
         // Hashes of another length are ignored everywhere.
-        const auto count = [this] { return torrent().session->get_torrents().size(); };
+        const auto count = [this] { return TorrentHandles::session(torrent())->get_torrents().size(); };
         QCOMPARE(count(), size_t(1));
         backEnd->command("torrent|add|abc");
         QCOMPARE(torrent().addByHash(hash.left(39), dir), 0);
@@ -204,7 +205,7 @@ private slots:
         backEnd->command("search|cancel");
         QCOMPARE(torrent().pendingHash, QString());
         QCOMPARE(backEnd->m_search.m_status, QString("finished"));
-        QVERIFY(!torrent().findByHash(hash).is_valid());
+        QVERIFY(!TorrentHandles::find(torrent(), hash).is_valid());
     }
 
     void watchdogReAdds_data()
@@ -236,7 +237,7 @@ private slots:
             QVERIFY(QFile::exists(resumeDir() + "/" + hash));
         }
         QCOMPARE(torrent().pendingHash, hash);
-        QVERIFY(torrent().findByHash(hash).is_valid());
+        QVERIFY(TorrentHandles::find(torrent(), hash).is_valid());
         QCOMPARE(torrent().dhtCheckTimer.isActive(), readded);
     }
 

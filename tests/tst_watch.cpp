@@ -8,6 +8,7 @@
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
 
+#include <QBitArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
@@ -75,9 +76,9 @@ private slots:
     void watch_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<bool>("tailPath");
+        QTest::addColumn<bool>("indexAtEnd");
         QTest::addColumn<int>("cap");
-        // Slow enough that the end of the file is still missing when the head window is in.
+        // Many small pieces and a slow swarm, so that fetching a fixed window first would show.
         QTest::newRow("index at the end") << "tail.mp4" << true << 1536 * 1024;
         QTest::newRow("index at the start") << "head.mp4" << false << 8 * 1024 * 1024;
     }
@@ -85,10 +86,12 @@ private slots:
     void watch()
     {
         QFETCH(QString, file);
-        QFETCH(bool, tailPath);
+        QFETCH(bool, indexAtEnd);
         QFETCH(int, cap);
         Seeder seeder(cap);
-        const QString hash = seeder.seed(media.filePath(file), 1024 * 1024);
+        const int pieceLength = 256 * 1024;
+        const QString hash = seeder.seed(media.filePath(file), pieceLength);
+        const int pieceCount = int((QFileInfo(media.filePath(file)).size() + pieceLength - 1) / pieceLength);
         startBackEnd();
 
         // What the search does once it has a hash.
@@ -112,8 +115,17 @@ private slots:
         if (!handedOver)
             qWarning() << states << CommandLog::lines() << CommandLog::messages().mid(0, 60);
         QVERIFY(handedOver);
-        QCOMPARE(states.contains("buffering2"), tailPath);
+        // The probe reads the header, the index wherever it sits and the first frames through the
+        // piece-aware reader: play starts with those pieces, not after a 14 MiB head window, and
+        // without a second buffering phase for an index at the end.
+        QVERIFY(!states.contains("buffering2"));
         QVERIFY(states.contains("approved") || backEnd->m_monitor.state == "updating");
+        const QBitArray present = backEnd->m_monitor.presentAtPlay;
+        QCOMPARE(present.size(), pieceCount);
+        QVERIFY(present.testBit(0));
+        QCOMPARE(present.testBit(pieceCount - 1), indexAtEnd || present.count(true) == pieceCount);
+        QVERIFY2(present.count(true) <= 12, qPrintable(QString("%1 of %2 pieces before play")
+                                                           .arg(present.count(true)).arg(pieceCount)));
 
         // The player plays, and its position moves on.
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 15000);
@@ -131,12 +143,14 @@ private slots:
         // History: the play log and the record the monitor keeps.
         const int record = backEnd->m_playLog.find(2, hash, -1, QString());
         QVERIFY(record >= 0);
-        QCOMPARE(backEnd->m_playLog.m_entries.at(record).at(5), QString("0"));
+        QCOMPARE(backEnd->m_playLog.m_entries.at(record).size(), 8);
         const QJsonObject history = loadJson(backEnd->m_pathHistory + "/" + hash);
         QCOMPARE(history.value("fileName").toString(), file);
         QCOMPARE(QSettings().value("lastHash").toString(), hash);
 
-        // Pausing logs the position; after a restart the next play starts there.
+        // Pausing logs the position; after a restart the next play starts there. Far enough
+        // in that a start from the beginning cannot pass for it.
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > 6000, 20000);
         QMetaObject::invokeMethod(player(), "playPause");
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
         const int position = video()->property("position").toInt();
@@ -147,8 +161,18 @@ private slots:
         startBackEnd();
         const int again = backEnd->m_playLog.find(2, hash, -1, QString());
         QCOMPARE(backEnd->m_playLog.m_entries.at(again).at(5), QString::number(position));
+        const int before = CommandLog::lines().size();
         backEnd->command("play|" + playLine + "|" + hash + "|runningman|410|1");
-        QCOMPARE(video()->property("startPosition").toInt(), position);
+        // Opened paused at the stored position: the first picture is there, and nothing logs a
+        // position the player has not reached.
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 20000);
+        QTRY_COMPARE(video()->property("playbackState").toInt(), 2);
+        QVERIFY2(qAbs(video()->property("position").toInt() - position) < 2500,
+                 qPrintable(QString("at %1, stored %2").arg(video()->property("position").toInt()).arg(position)));
+        for (const QString& line : CommandLog::lines().mid(before)) {
+            if (line.startsWith("log|seek|" + hash + "|"))
+                QVERIFY2(qAbs(line.section('|', 3).toInt() - position) < 2500, qPrintable(line));
+        }
         QVERIFY(backEnd->m_playLog.m_entries.last().at(3).contains('.'));
     }
     // Watch-now on an episode the catalogue has no hash for: the publisher's search page, a page

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import QtQuick.Controls 2.15
 import Zebo.Media 1.0
 import "../_control"
 import "../Translator.js" as T
@@ -15,11 +16,30 @@ Rectangle {
     property alias m_b_upgrade: i_tv_upgrade
     property real m_h: i_main_player.height
     readonly property bool m_slide: i_main.visibility === Window.FullScreen
+    property bool m_ended: false
+    // What the player is doing when it shows no moving picture, in words; "" while it plays.
+    readonly property string m_phase: {
+        if (i_tv_video.source === "" || i_main.m_rm)
+            return ""
+        if (m_ended)
+            return T.t("Ended")
+        if (i_tv_video.buffering)
+            return T.t("WaitingData") + " " + i_tv_video.bufferingPercent + "%"
+        if (i_tv_video.framesRendered === 0)
+            return T.t("Opening")
+        return ""
+    }
 
     MpvPlayer {
         id: i_tv_video
         anchors.fill: parent
         fastSeek: true
+    }
+
+    Connections {
+        target: i_tv_video
+        function onSourceChanged() { i_tv.m_ended = false }
+        function onPlaying() { i_tv.m_ended = false }
     }
 
     MouseArea {
@@ -110,6 +130,37 @@ Rectangle {
                 id: i_tv_center_timer
                 interval: 500
                 onTriggered: i_tv_center.opacity = 0
+            }
+        }
+        Rectangle {
+            id: i_tv_phase
+            objectName: "_PHASE_"
+            property alias text: i_tv_phase_text.text
+            visible: text !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: i_tv.height * 0.62
+            width: i_tv_phase_row.width + 2 * height
+            height: Math.max(36, i_tv.m_h * 0.9)
+            radius: height / 2
+            color: "#b0000000"
+            Row {
+                id: i_tv_phase_row
+                anchors.centerIn: parent
+                spacing: parent.height / 3
+                BusyIndicator {
+                    visible: !i_tv.m_ended
+                    running: i_tv_phase.visible && !i_tv.m_ended
+                    width: i_tv_phase.height * 0.8
+                    height: width
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    id: i_tv_phase_text
+                    text: i_tv.m_phase
+                    color: "white"
+                    font.pixelSize: Math.max(16, i_tv_phase.height * 0.42)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
         }
         CButton {
@@ -223,6 +274,9 @@ Rectangle {
             return
         }
         i_tv_bottom.text = resolve(val) + (val2 === undefined ? "" : String(val2))
+    }
+    function ended() {
+        m_ended = true
     }
     // The paused picture at the sought position serves as the preview.
     function showPreview(ms) {}

@@ -23,9 +23,11 @@ TestCase {
     function lines() { return commands.signalArguments.map(function(a) { return a[0] }) }
 
     function test_newFileLogsTheOldOnesPosition() {
+        // A player that has nothing loaded knows no position: nothing overwrites the old file's
+        // stored one with 0.
         player.m_hash = "old"
         player.playVideo("/tmp/new.mp4\tnew\tshow\t3\t1\t5000")
-        compare(lines()[0], "log|seek|old|0")
+        verify(lines().every(function(l) { return l.indexOf("log|seek|old|") !== 0 }), lines())
         compare(player.m_hash, "new")
         compare(player.m_fileName, "/tmp/new.mp4")
         compare(player.m_player.startPosition, 5000)

@@ -1,44 +1,163 @@
-// zebo-bench: how long an episode takes from its info-hash to the "play|" line and to the first
-// picture, on a loopback swarm with an upload cap. Prints medians per case, the ratio to the pure
-// transfer time of the head window (window bytes / cap), and the peak memory of the process.
-// Needs a display with OpenGL (run it under xvfb-run).
+// zebo-bench: how fast an episode starts and seeks while it downloads, on a loopback swarm of one
+// capped seeder. For each cell (piece size and upload cap) and each container (MP4 with its
+// index first, MP4 with its index at the end, MKV) of one 180 s 720p encode it measures, from
+// adding the info-hash: the "play|" line, the first rendered picture, and a seek to 50 % until a
+// new picture at that position; the physical bound (the bytes the container needs before its
+// first frame, rounded up to whole pieces, divided by the cap); the bytes downloaded before the
+// first picture; and the peak memory. Needs a display with OpenGL (run it under xvfb-run).
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/zebo-bench [--runs 3] [--caps 1,2,8]
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/zebo-bench [--runs 3] [--cells A,B,C] [--media DIR]
+//
+// Besides the table it prints one line per cell and container for scripts:
+//   CELL A mp4-end picture=0.91 bound=0.62 seek50=1.20 rss=287 ...
 #include "MediaFixture.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
-#include "stream/Monitor.h"
 #include "stream/MpvPlayer.h"
+#include "stream/TorrentHandles.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QtEndian>
+#include <QProcess>
+#include <QSet>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <libtorrent/torrent_status.hpp>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 QStringList commands;
+bool verbose = false;
+QElapsedTimer sinceStart;
 
 void handler(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     if (message.startsWith(QLatin1String("COMMAND : play|")))
         commands << message;
+    if (verbose)
+        std::fprintf(stderr, "%8.3f %s\n", sinceStart.elapsed() / 1000.0, qPrintable(message));
 }
+
+struct Cell
+{
+    QString name;
+    int pieceKiB;
+    double capMiB;
+};
+
+struct Figures
+{
+    QList<double> play, picture, seek, bytes;
+};
 
 double median(QList<double> v)
 {
     if (v.isEmpty())
-        return 0;
+        return -1;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v.at(v.size() / 2) : (v.at(v.size() / 2 - 1) + v.at(v.size() / 2)) / 2;
+}
+
+QString range(QList<double> v)
+{
+    if (v.isEmpty())
+        return QStringLiteral("-");
+    std::sort(v.begin(), v.end());
+    return QString::asprintf("%.2f-%.2f", v.first(), v.last());
+}
+
+// Peak resident memory since the last reset, in MiB.
+double peakRss()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void resetPeakRss()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The byte ranges a player must read before it can show the first frame: everything in front of
+// the first packet (headers, and the index when it is in front), the MP4 index wherever it sits,
+// and the first video and audio packets.
+QList<QPair<qint64, qint64>> neededRanges(const QString& path)
+{
+    QList<QPair<qint64, qint64>> ranges;
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "packet=stream_index,size,pos", "-of",
+                                            "csv=p=0", "-read_intervals", "%+#40", path});
+    probe.waitForFinished(60000);
+    qint64 firstPos = -1;
+    QSet<int> seen;
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(',');
+        if (f.size() < 3)
+            continue;
+        const int stream = f.at(0).toInt();
+        const qint64 size = f.at(1).toLongLong();
+        const qint64 pos = f.at(2).toLongLong();
+        if (firstPos < 0 || pos < firstPos)
+            firstPos = pos;
+        if (!seen.contains(stream)) {
+            seen.insert(stream);
+            ranges.append({pos, pos + size});
+        }
+    }
+    if (firstPos > 0)
+        ranges.append({0, firstPos});
+    if (path.endsWith(QLatin1String(".mp4"))) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            qint64 at = 0;
+            while (at + 8 <= file.size()) {
+                file.seek(at);
+                const QByteArray head = file.read(16);
+                qint64 size = qFromBigEndian<quint32>(head.constData());
+                if (size == 1 && head.size() >= 16)
+                    size = qint64(qFromBigEndian<quint64>(head.constData() + 8));
+                if (size < 8)
+                    break;
+                if (head.mid(4, 4) == "moov")
+                    ranges.append({at, at + size});
+                at += size;
+            }
+        }
+    }
+    return ranges;
+}
+
+qint64 boundBytes(const QList<QPair<qint64, qint64>>& ranges, qint64 pieceLength, qint64 fileSize)
+{
+    QSet<qint64> pieces;
+    for (const auto& r : ranges) {
+        for (qint64 p = r.first / pieceLength; p <= (r.second - 1) / pieceLength; ++p)
+            pieces.insert(p);
+    }
+    qint64 bytes = 0;
+    for (qint64 p : pieces)
+        bytes += qMin(pieceLength, fileSize - p * pieceLength);
+    return bytes;
 }
 
 } // namespace
@@ -57,11 +176,16 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."), QStringLiteral("N"), QStringLiteral("3"));
-    const QCommandLineOption capsOption(QStringLiteral("caps"), QStringLiteral("Upload caps in MiB/s."), QStringLiteral("LIST"), QStringLiteral("1,2,8"));
-    parser.addOptions({runsOption, capsOption});
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."), QStringLiteral("N"),
+                                        QStringLiteral("3"));
+    const QCommandLineOption cellsOption(QStringLiteral("cells"), QStringLiteral("Cells to run (A,B,C)."),
+                                         QStringLiteral("LIST"), QStringLiteral("A,B,C"));
+    const QCommandLineOption mediaOption(QStringLiteral("media"),
+                                         QStringLiteral("Folder for the generated episode (kept between runs)."),
+                                         QStringLiteral("DIR"), QStringLiteral("bench-media"));
+    parser.addOptions({runsOption, cellsOption, mediaOption});
     parser.process(app);
-    const int runs = parser.value(runsOption).toInt();
+    const int runs = qMax(1, parser.value(runsOption).toInt());
 
     QSettings settings;
     settings.setValue(QStringLiteral("deployment/dataServer"), QStringLiteral("http://127.0.0.1:9"));
@@ -71,15 +195,17 @@ int main(int argc, char* argv[])
         settings.setValue(QLatin1String(key), false);
     settings.setValue(QStringLiteral("showHelp"), QStringLiteral("0"));
 
-    QTemporaryDir media;
-    std::printf("making test videos...\n");
+    const QString media = QDir(parser.value(mediaOption)).absolutePath();
+    QDir().mkpath(media);
+    std::printf("making the test episode in %s (once)...\n", qPrintable(media));
     std::fflush(stdout);
-    if (!MediaFixture::makeVideo(media.filePath(QStringLiteral("tail.mp4")), 32, 7500, false)
-        || !MediaFixture::makeVideo(media.filePath(QStringLiteral("head.mp4")), 32, 7500, true)) {
+    if (!MediaFixture::makeEpisode(media)) {
         std::fprintf(stderr, "ffmpeg failed\n");
         return 1;
     }
 
+    verbose = qEnvironmentVariableIsSet("ZEBO_BENCH_VERBOSE");
+    sinceStart.start();
     qInstallMessageHandler(handler);
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/_qml/main.qml")));
@@ -90,59 +216,100 @@ int main(int argc, char* argv[])
     backEnd.command(QStringLiteral("busy|stop"));
     QObject* video = backEnd.find(QStringLiteral("_PLAYER_"))->property("m_player").value<QObject*>();
 
-    std::printf("\n%-6s %-9s %-10s %4s %9s %9s %10s %7s\n", "index", "piece", "cap", "runs", "play|",
-                "picture", "head xfer", "ratio");
-    for (const QString& cap : parser.value(capsOption).split(QLatin1Char(','))) {
-        const int rate = int(cap.toDouble() * 1024 * 1024);
-        for (const QString& file : {QStringLiteral("tail.mp4"), QStringLiteral("head.mp4")}) {
-            for (int pieceKiB : {512, 2048}) {
-                QList<double> toPlay;
-                QList<double> toPicture;
-                const qint64 pieceLength = qint64(pieceKiB) * 1024;
-                const double headXfer =
-                    double(Monitor::headPiecesFor(pieceLength, 1 << 20) * pieceLength) / rate;
-                for (int run = 0; run < runs; ++run) {
-                    Seeder seeder(rate);
-                    const QString hash = seeder.seed(media.filePath(file), int(pieceLength));
-                    QTemporaryDir cache;
-                    backEnd.command(QStringLiteral("set|cache|location|") + cache.path());
-                    commands.clear();
-                    Search& search = backEnd.m_search;
-                    search.m_hash = hash;
-                    search.m_id = QStringLiteral("bench");
-                    search.m_episode = QStringLiteral("1");
-                    search.m_status = QStringLiteral("connecting");
-                    backEnd.m_torrent.pendingHash = hash;
-                    QElapsedTimer clock;
-                    clock.start();
-                    backEnd.m_torrent.addByHash(hash, backEnd.m_pathCache + QLatin1Char('/') + hash);
-                    seeder.connectTo(backEnd.m_torrent.listenPort());
-                    const bool played = QTest::qWaitFor([&] { return !commands.isEmpty(); }, 300000);
-                    const double play = clock.elapsed() / 1000.0;
-                    const bool shown = played && QTest::qWaitFor([&] {
-                        return video->property("framesRendered").toInt() > 0;
-                    }, 60000);
-                    const double picture = clock.elapsed() / 1000.0;
-                    if (played)
-                        toPlay << play;
-                    if (shown)
-                        toPicture << picture;
-                    backEnd.command(QStringLiteral("eject"));
-                    backEnd.command(QStringLiteral("torrent|remove|") + hash + QStringLiteral("|1"));
-                    QTest::qWait(500);
+    const QList<Cell> allCells{{"A", 512, 2}, {"B", 2048, 1}, {"C", 1024, 8}};
+    const QList<QPair<QString, QString>> containers{
+        {"mp4-first", "first.mp4"}, {"mp4-end", "end.mp4"}, {"mkv", "episode.mkv"}};
+    const QStringList wanted = parser.value(cellsOption).split(QLatin1Char(','));
+    QStringList lines;
+
+    std::printf("\n%-4s %-10s %-9s %-12s %-12s %-12s %-7s %-6s %-8s %-6s\n", "cell", "container", "play|",
+                "picture", "seek 50%", "(range)", "bound", "ratio", "MiB pre", "RSS");
+    for (const Cell& cell : allCells) {
+        if (!wanted.contains(cell.name))
+            continue;
+        const int rate = int(cell.capMiB * 1024 * 1024);
+        const qint64 pieceLength = qint64(cell.pieceKiB) * 1024;
+        for (const auto& container : containers) {
+            const QString path = media + QLatin1Char('/') + container.second;
+            const qint64 fileSize = QFileInfo(path).size();
+            const double bound = double(boundBytes(neededRanges(path), pieceLength, fileSize)) / rate;
+            Figures f;
+            resetPeakRss();
+            for (int run = 0; run < runs; ++run) {
+                Seeder seeder(rate);
+                const QString hash = seeder.seed(path, int(pieceLength));
+                QTemporaryDir cache;
+                backEnd.command(QStringLiteral("set|cache|location|") + cache.path());
+                commands.clear();
+                Search& search = backEnd.m_search;
+                search.m_hash = hash;
+                search.m_id = QStringLiteral("bench");
+                search.m_episode = QStringLiteral("1");
+                search.m_status = QStringLiteral("connecting");
+                backEnd.m_torrent.pendingHash = hash;
+                QElapsedTimer clock;
+                clock.start();
+                sinceStart.restart();
+                backEnd.m_torrent.addByHash(hash, backEnd.m_pathCache + QLatin1Char('/') + hash);
+                // The seeder's address comes with the hash, as a tracker or the DHT would give it.
+                TorrentHandles::find(backEnd.m_torrent, hash)
+                    .connect_peer(lt::tcp::endpoint(lt::make_address("127.0.0.1"), std::uint16_t(seeder.port())));
+                if (qEnvironmentVariableIsSet("ZEBO_BENCH_DIALIN")) seeder.connectTo(backEnd.m_torrent.listenPort());
+                const bool played = QTest::qWaitFor([&] { return !commands.isEmpty(); }, 300000);
+                const double play = clock.elapsed() / 1000.0;
+                const bool shown = played && QTest::qWaitFor([&] {
+                    return video->property("framesRendered").toInt() > 0;
+                }, 120000);
+                const double picture = clock.elapsed() / 1000.0;
+                if (played)
+                    f.play << play;
+                if (shown) {
+                    f.picture << picture;
+                    const lt::torrent_handle handle = TorrentHandles::find(backEnd.m_torrent, hash);
+                    f.bytes << handle.status().total_payload_download / 1048576.0;
+                    // Seek to the middle, far beyond what is downloaded: done when playback has
+                    // restarted there (a keyframe seek lands up to one keyframe interval before)
+                    // and a new picture from there is drawn.
+                    const int duration = video->property("duration").toInt();
+                    const int target = duration / 2;
+                    QSignalSpy restarted(video, SIGNAL(seekFinished()));
+                    clock.restart();
+                    QMetaObject::invokeMethod(video, "seek", Q_ARG(int, target));
+                    int framesThere = -1;
+                    const bool sought = QTest::qWaitFor([&] {
+                        if (restarted.isEmpty())
+                            return false;
+                        const int position = video->property("position").toInt();
+                        if (position < target - 4500 || position > target + 3000)
+                            return false;
+                        const int frames = video->property("framesRendered").toInt();
+                        if (framesThere < 0)
+                            framesThere = frames;
+                        return frames > framesThere;
+                    }, 120000);
+                    if (sought)
+                        f.seek << clock.elapsed() / 1000.0;
                 }
-                const double p = median(toPlay);
-                std::printf("%-6s %-9s %-10s %4d %8.2fs %8.2fs %9.2fs %7.2f\n",
-                            file == QLatin1String("tail.mp4") ? "end" : "start",
-                            qPrintable(QStringLiteral("%1 KiB").arg(pieceKiB)),
-                            qPrintable(cap + QStringLiteral(" MiB/s")), int(toPlay.size()), p,
-                            median(toPicture), headXfer, headXfer > 0 ? p / headXfer : 0.0);
-                std::fflush(stdout);
+                backEnd.command(QStringLiteral("eject"));
+                backEnd.command(QStringLiteral("torrent|remove|") + hash + QStringLiteral("|1"));
+                QTest::qWait(500);
             }
+            const double rss = peakRss();
+            const double picture = median(f.picture);
+            std::printf("%-4s %-10s %8.2fs %8.2fs %11s %8.2fs %11s %6.2fs %6.2f %8.1f %6.0f\n", qPrintable(cell.name),
+                        qPrintable(container.first), median(f.play), picture, qPrintable(range(f.picture)),
+                        median(f.seek), qPrintable(range(f.seek)), bound, bound > 0 ? picture / bound : 0.0,
+                        median(f.bytes), rss);
+            std::fflush(stdout);
+            lines << QString::asprintf("CELL %s %s play=%.2f picture=%.2f bound=%.2f ratio=%.2f seek50=%.2f "
+                                       "mib=%.1f rss=%.0f runs=%d/%d",
+                                       qPrintable(cell.name), qPrintable(container.first), median(f.play), picture,
+                                       bound, bound > 0 ? picture / bound : 0.0, median(f.seek), median(f.bytes), rss,
+                                       int(f.picture.size()), runs);
         }
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("\npeak memory: %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    std::printf("\n");
+    for (const QString& line : lines)
+        std::printf("%s\n", qPrintable(line));
     return 0;
 }

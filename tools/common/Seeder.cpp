@@ -6,6 +6,7 @@
 
 #include <libtorrent/create_torrent.hpp>
 #include <libtorrent/ip_filter.hpp>
+#include <libtorrent/posix_disk_io.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/torrent_info.hpp>
 
@@ -31,8 +32,15 @@ Seeder::Seeder(int uploadRate, bool dht, QObject* parent, const QString& listen)
     // The seeder keeps knocking at leechers that do not have the torrent yet; the library's
     // back-off (a minute and more after a refused handshake) would leave them waiting.
     pack.set_int(lt::settings_pack::min_reconnect_time, 1);
+    pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
+    // The rate limiter hands out its quota once a tick: with the default half second every
+    // message of a handshake waited up to that long, which no real link adds. A fine tick keeps
+    // the cap and drops the stalls.
+    pack.set_int(lt::settings_pack::tick_interval, 20);
     pack.set_int(lt::settings_pack::max_failcount, 1000);
-    m_session = std::make_unique<lt::session>(pack);
+    lt::session_params params(pack);
+    params.disk_io_constructor = lt::posix_disk_io_constructor;
+    m_session = std::make_unique<lt::session>(std::move(params));
 
     // Local peers sit in a class of their own without rate limits; put everyone in the global
     // class so the cap emulates a real, slower swarm.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "stream/Torrent.h"
+
+#include <QString>
+
+#include <libtorrent/session.hpp>
+#include <libtorrent/torrent_handle.hpp>
+
+// The library's side of Torrent, for the rest of stream/, the tests and the tools: the session
+// and the handles behind the info-hashes that Torrent's own interface speaks of.
+class TorrentHandles
+{
+public:
+    static lt::session* session(Torrent& torrent);
+    // An invalid handle when the session has no torrent of this hash.
+    static lt::torrent_handle find(Torrent& torrent, const QString& hash);
+    // Index of the torrent's largest file, -1 without metadata.
+    static int largestFile(const lt::torrent_handle& handle);
+    // Asks for the resume data of one torrent (written when the alert arrives).
+    static void saveResume(Torrent& torrent, const lt::torrent_handle& handle);
+};
