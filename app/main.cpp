@@ -56,6 +56,8 @@ int main(int argc, char* argv[])
     int code = 0;
     {
         QGuiApplication app(argc, argv);
+        // Before anything slow: a SIGTERM during the start-up still ends the normal way.
+        QuitOnSignal quitOnSignal;
         // libmpv parses numbers with the C locale and refuses to start under any other.
         std::setlocale(LC_NUMERIC, "C");
         Q_INIT_RESOURCE(qml);
@@ -82,7 +84,6 @@ int main(int argc, char* argv[])
         });
         if (!argument.isEmpty())
             backEnd->command(QStringLiteral("open|start|") + argument);
-        QuitOnSignal quitOnSignal;
         code = app.exec();
         delete backEnd;
     }

@@ -121,6 +121,7 @@ private slots:
         startScene();
         const int tab = fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt();
         QVERIFY(tab != 0);
+        const QStringList history = QDir(fixture.backEnd->m_pathHistory).entryList(QDir::Files);
         fixture.backEnd->command("open|link|" + argument);
         QTRY_VERIFY(busy()->property("visible").toBool());
         QCOMPARE(busy()->property("m_textA").toString(), message);
@@ -131,7 +132,8 @@ private slots:
         QVERIFY(fixture.backEnd->m_monitor.hash.isEmpty());
         QVERIFY(player()->property("m_fileName").toString().isEmpty());
         QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), tab);
-        QVERIFY(QDir(fixture.backEnd->m_pathHistory).entryList(QDir::Files).isEmpty());
+        QCOMPARE(QDir(fixture.backEnd->m_pathHistory).entryList(QDir::Files), history);
+        QVERIFY(fixture.backEnd->m_playLog.m_entries.isEmpty());
         QVERIFY(QSettings().value("lastHash").toString().isEmpty());
     }
 
