@@ -56,6 +56,8 @@ int main(int argc, char* argv[])
     int code = 0;
     {
         QGuiApplication app(argc, argv);
+        // The window is matched to its menu entry (and icon) by this name.
+        QGuiApplication::setDesktopFileName(QStringLiteral("tv.zebo.ZEBO"));
         // Before anything slow: a SIGTERM during the start-up still ends the normal way.
         QuitOnSignal quitOnSignal;
         // libmpv parses numbers with the C locale and refuses to start under any other.

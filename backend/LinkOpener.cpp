@@ -68,6 +68,16 @@ void LinkOpener::open(const QString& argument)
         return;
     }
     qDebug() << "LINK:" << link.hash << link.name;
+    // As a remote control this window plays nothing itself, and the paired instance takes
+    // catalogue episodes only.
+    if (b->getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_rm")).toBool()) {
+        for (const QString& line : {QStringLiteral("busy|setTextA|리모컨으로 쓰는 동안에는 열 수 없습니다"),
+                                    QStringLiteral("busy|setTextB|") + shown(argument),
+                                    QStringLiteral("busy|setImage|cancel.svg"),
+                                    QStringLiteral("busy|start|message")})
+            b->command(line);
+        return;
+    }
 
     // The overlay a found episode shows while its torrent connects, with the search's cancel
     // line, which forgets the pending torrent.

@@ -79,28 +79,32 @@ private slots:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("remote");
         const QString notLink = "마그넷 링크나 토렌트 파일이 아닙니다";
         const QString badHash = "마그넷 링크의 해시가 올바르지 않습니다";
         const QString badFile = "토렌트 파일을 읽을 수 없습니다";
         const QString missing = "파일을 찾을 수 없습니다";
         const QString btih = "magnet:?xt=urn:btih:";
-        QTest::newRow("web address") << "https://example.com/episode.torrent" << notLink;
-        QTest::newRow("empty") << "" << notLink;
-        QTest::newRow("magnet without a hash") << "magnet:?dn=episode" << badHash;
-        QTest::newRow("hash too short") << btih + "0123456789abcdef" << badHash;
-        QTest::newRow("hash of 41 hex digits") << btih + QString(41, 'a') << badHash;
-        QTest::newRow("40 digits, not hex") << btih + QString(40, 'z') << badHash;
-        QTest::newRow("32 digits, not base32") << btih + QString("01890189018901890189018901890189") << badHash;
-        QTest::newRow("v2 hash only") << "magnet:?xt=urn:btmh:1220" + QString(64, 'a') << badHash;
-        QTest::newRow("text file") << "@text" << badFile;
-        QTest::newRow("cut torrent file") << "@cut" << badFile;
-        QTest::newRow("missing file") << "@missing" << missing;
-        QTest::newRow("folder") << "@folder" << missing;
+        QTest::newRow("web address") << "https://example.com/episode.torrent" << notLink << false;
+        QTest::newRow("empty") << "" << notLink << false;
+        QTest::newRow("magnet without a hash") << "magnet:?dn=episode" << badHash << false;
+        QTest::newRow("hash too short") << btih + "0123456789abcdef" << badHash << false;
+        QTest::newRow("hash of 41 hex digits") << btih + QString(41, 'a') << badHash << false;
+        QTest::newRow("40 digits, not hex") << btih + QString(40, 'z') << badHash << false;
+        QTest::newRow("32 digits, not base32") << btih + QString("01890189018901890189018901890189") << badHash << false;
+        QTest::newRow("v2 hash only") << "magnet:?xt=urn:btmh:1220" + QString(64, 'a') << badHash << false;
+        QTest::newRow("text file") << "@text" << badFile << false;
+        QTest::newRow("cut torrent file") << "@cut" << badFile << false;
+        QTest::newRow("missing file") << "@missing" << missing << false;
+        QTest::newRow("folder") << "@folder" << missing << false;
+        // A good link, in a window used as a remote control, which plays nothing itself.
+        QTest::newRow("remote control") << btih + QString(40, 'a') << "리모컨으로 쓰는 동안에는 열 수 없습니다" << true;
     }
     void badArgument()
     {
         QFETCH(QString, argument);
         QFETCH(QString, message);
+        QFETCH(bool, remote);
         QTemporaryDir files;
         if (argument == "@text") {
             argument = files.filePath("notes.torrent");
@@ -119,6 +123,8 @@ private slots:
         }
 
         startScene();
+        if (remote)
+            QVERIFY(fixture.backEnd->setProperty("_MAIN_", "m_rm", true));
         const int tab = fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt();
         QVERIFY(tab != 0);
         const QStringList history = QDir(fixture.backEnd->m_pathHistory).entryList(QDir::Files);
