@@ -44,8 +44,7 @@ bool InstanceChannel::listen()
 void InstanceChannel::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        const auto drain = [this, socket] {
             if (socket->bytesAvailable() > kMaxMessage) {
                 socket->abort();
                 return;
@@ -55,7 +54,15 @@ void InstanceChannel::accept()
                 if (!line.isEmpty())
                     emit received(line);
             }
+        };
+        connect(socket, &QLocalSocket::readyRead, this, drain);
+        // A sender that wrote and left at once: what it wrote is still read.
+        connect(socket, &QLocalSocket::disconnected, this, [socket, drain] {
+            drain();
+            socket->deleteLater();
         });
+        if (socket->bytesAvailable() > 0)
+            drain();
     }
 }
 
