@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QWindow>
 
 #include <clocale>
@@ -21,12 +22,22 @@
 int main(int argc, char* argv[])
 {
     // Options are read by hand: the guard must decide before any application object exists.
+    // Qt's own options that take a value are passed over with it, so "-platform xcb" does not
+    // make "xcb" the link to open.
+    static const QStringList qtOptionsWithValue{
+        QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
+        QStringLiteral("-plugin"), QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
+        QStringLiteral("-qwindowtitle"), QStringLiteral("-session"), QStringLiteral("-display"),
+        QStringLiteral("-geometry"), QStringLiteral("-style"), QStringLiteral("-stylesheet"),
+        QStringLiteral("-title"), QStringLiteral("-name"), QStringLiteral("-icon")};
     bool verbose = false;
     QString argument;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--verbose"))
             verbose = true;
+        else if (qtOptionsWithValue.contains(a) || qtOptionsWithValue.contains(a.mid(1)))
+            ++i;
         else if (!a.startsWith(QLatin1Char('-')) && argument.isEmpty())
             argument = InstanceChannel::normalised(a);
     }

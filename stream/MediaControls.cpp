@@ -74,8 +74,9 @@ void MediaControls::attach()
     QObject* p = player();
     QObject* v = video();
     if (!p || !v) {
-        // The scene is still loading.
-        QTimer::singleShot(500, this, &MediaControls::attach);
+        // The scene is still loading; a scene without a player bar gets no change signals.
+        if (++m_attempts < 20)
+            QTimer::singleShot(500, this, &MediaControls::attach);
         return;
     }
     m_player = p;

@@ -60,6 +60,7 @@ private:
     void seekTo(qint64 ms);
 
     bool m_registered = false;
+    int m_attempts = 0;
     QPointer<QObject> m_player;
     QPointer<QObject> m_video;
 };
