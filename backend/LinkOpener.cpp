@@ -91,6 +91,15 @@ void LinkOpener::open(const QString& argument)
         b->command(line);
     b->setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
 
+    m_names.insert(link.hash, title);
+    if (!m_watching) {
+        if (QObject* player = b->find(QStringLiteral("_PLAYER_"))) {
+            // Queued: the player sets the programme id after the hash, and it is read here.
+            m_watching = connect(player, SIGNAL(m_hashChanged()), this, SLOT(playerChanged()),
+                                 Qt::QueuedConnection);
+        }
+    }
+
     Torrent& torrent = b->m_torrent;
     const QString savePath = b->m_pathCache + QLatin1Char('/') + link.hash;
     if (link.hasMetadata() && !link.addMetadata(torrent, savePath, b->m_pathResume)) {
@@ -120,4 +129,15 @@ void LinkOpener::open(const QString& argument)
         torrent.startMonitor();
         b->command(QStringLiteral("busy|stop"));
     }
+}
+
+void LinkOpener::playerChanged()
+{
+    BackEnd* b = B();
+    if (!b)
+        return;
+    const QString hash = b->getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_hash")).toString();
+    if (!m_names.contains(hash) || !b->getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id")).toString().isEmpty())
+        return;
+    b->setProperty(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("text"), m_names.value(hash));
 }

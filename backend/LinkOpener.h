@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -21,4 +22,13 @@ public:
 
     // The message shown for an argument that cannot be played; empty for one that can.
     static QString problemText(const QString& argument);
+
+private slots:
+    // The TV page names an episode by programme and number; one opened from a link has neither,
+    // and is named by its torrent instead.
+    void playerChanged();
+
+private:
+    QHash<QString, QString> m_names;
+    bool m_watching = false;
 };

@@ -131,6 +131,11 @@ private slots:
         fixture.backEnd->command("open|link|" + argument);
         QTRY_VERIFY(busy()->property("visible").toBool());
         QCOMPARE(busy()->property("m_textA").toString(), message);
+        if (QByteArray(QTest::currentDataTag()) == "missing file") {
+            QTest::qWait(600); // the overlay fades in
+            QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
+            qobject_cast<QQuickWindow*>(fixture.root())->grabWindow().save(ZEBO_BINARY_DIR "/screenshots/link-refused.png");
+        }
 
         // Nothing else happened: no torrent, no playing, no history, the page as it was.
         QVERIFY(fixture.backEnd->m_torrent.pendingHash.isEmpty());
@@ -158,6 +163,12 @@ private slots:
         fixture.backEnd->command("open|link|" + path);
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
         QCOMPARE(player()->property("m_hash").toString(), hash);
+        // Named by its torrent, as it has no programme and no episode number.
+        QTRY_COMPARE(fixture.backEnd->getProperty("_TITLE_EPISODE_", "text").toString(), QString("episode.mp4"));
+        QObject* video = player()->property("m_player").value<QObject*>();
+        QTRY_VERIFY_WITH_TIMEOUT(video->property("framesRendered").toInt() > 0, 15000);
+        QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
+        qobject_cast<QQuickWindow*>(fixture.root())->grabWindow().save(ZEBO_BINARY_DIR "/screenshots/link-playing.png");
         QCOMPARE(player()->property("m_id").toString(), QString());
         QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
         QCOMPARE(fixture.backEnd->m_torrent.streamHash, hash);
