@@ -71,7 +71,9 @@ class TestLinks : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(MediaFixture::makeVideo(media.filePath("episode.mp4"), 20, 1500, true));
+        // Larger than the monitor's head window, so playing starts before the download ends.
+        QVERIFY(MediaFixture::makeVideo(media.filePath("episode.mp4"), 20, 7500, true));
+        QVERIFY(QFileInfo(media.filePath("episode.mp4")).size() > 16 * 1024 * 1024);
     }
     void cleanup() { fixture.stop(); }
 
@@ -151,7 +153,7 @@ private slots:
     // A .torrent file plays from its own metadata, as an episode of no programme.
     void torrentFile()
     {
-        Seeder seeder(8 * 1024 * 1024);
+        Seeder seeder(2 * 1024 * 1024);
         QByteArray bytes;
         const QString hash = seeder.seed(media.filePath("episode.mp4"), 512 * 1024, &bytes);
         QTemporaryDir files;
@@ -161,6 +163,10 @@ private slots:
         startScene();
         seeder.connectTo(fixture.backEnd->m_torrent.listenPort());
         fixture.backEnd->command("open|link|" + path);
+        // The metadata is there from the start: the stream is watched at once (the hand-over's
+        // lines run before the queue lets go), not once the whole file is in.
+        QCOMPARE(fixture.backEnd->m_monitor.hash, hash);
+        QVERIFY(!fixture.backEnd->m_torrent.isComplete(hash));
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
         QCOMPARE(player()->property("m_hash").toString(), hash);
         // Named by its torrent, as it has no programme and no episode number.
