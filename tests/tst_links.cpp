@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "BackEndFixture.h"
+#include "app/InstanceChannel.h"
 #include "CommandLog.h"
 #include "MediaFixture.h"
 #include "Seeder.h"
@@ -148,6 +149,27 @@ private slots:
         QCOMPARE(QDir(fixture.backEnd->m_pathHistory).entryList(QDir::Files), history);
         QVERIFY(fixture.backEnd->m_playLog.m_entries.isEmpty());
         QVERIFY(QSettings().value("lastHash").toString().isEmpty());
+    }
+
+    // What a second start hands over must mean the same in the running instance, whose
+    // working folder is another.
+    void handedOverArgument_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("handed");
+        const QString cwd = QDir::currentPath();
+        QTest::newRow("relative path") << "shows/episode.torrent" << cwd + "/shows/episode.torrent";
+        QTest::newRow("dot path") << "./episode.torrent" << cwd + "/episode.torrent";
+        QTest::newRow("absolute path") << "/data/a b.torrent" << "/data/a b.torrent";
+        QTest::newRow("file URL") << "file:///data/a%20b.torrent" << "/data/a b.torrent";
+        const QString magnet = "magnet:?xt=urn:btih:" + QString(40, 'a') + "&dn=a%20b";
+        QTest::newRow("magnet link") << magnet << magnet;
+    }
+    void handedOverArgument()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, handed);
+        QCOMPARE(InstanceChannel::normalised(argument), handed);
     }
 
     // A .torrent file plays from its own metadata, as an episode of no programme.
