@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 
 const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
@@ -262,6 +264,14 @@ void MediaControls::setPosition(const QString& id, qint64 position)
     if (v && position / 1000 > v->property("duration").toInt())
         return;
     seekTo(position / 1000);
+}
+
+void MediaControls::setVolume(double volume)
+{
+    // Through the volume slider, as a drag would: the player gets the square of its value.
+    if (B())
+        B()->setProperty(QStringLiteral("_VOLUME_"), QStringLiteral("m_value"),
+                         std::sqrt(qBound(0.0, volume, 1.0)));
 }
 
 void MediaControls::openUri(const QString& uri)

@@ -36,6 +36,7 @@ public:
     void seekBy(qint64 offsetUs);
     void setPosition(const QString& trackId, qint64 positionUs);
     void openUri(const QString& uri);
+    void setVolume(double volume);
     void raise();
     void quit();
 

@@ -24,6 +24,11 @@ double MprisPlayer::volume() const
     return m_controls->volume();
 }
 
+void MprisPlayer::setVolume(double volume)
+{
+    m_controls->setVolume(volume);
+}
+
 qlonglong MprisPlayer::position() const
 {
     return m_controls->positionUs();

@@ -17,7 +17,7 @@ class MprisPlayer : public QDBusAbstractAdaptor
     Q_PROPERTY(double MinimumRate READ rate)
     Q_PROPERTY(double MaximumRate READ rate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(double Volume READ volume)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(bool CanGoNext READ no)
     Q_PROPERTY(bool CanGoPrevious READ no)
@@ -34,6 +34,7 @@ public:
     void setRate(double) {}
     QVariantMap metadata() const;
     double volume() const;
+    void setVolume(double volume);
     qlonglong position() const;
     bool no() const { return false; }
     bool yes() const { return true; }

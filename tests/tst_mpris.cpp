@@ -140,6 +140,15 @@ private slots:
         control(bus, "Seek", {qlonglong(-6000000)});
         QTRY_VERIFY(video()->property("position").toInt() < 5000);
 
+        // The desktop's volume slider moves the player bar's.
+        const QDBusMessage set = ask(bus, "org.freedesktop.DBus.Properties", "Set",
+                                     {"org.mpris.MediaPlayer2.Player", "Volume",
+                                      QVariant::fromValue(QDBusVariant(0.25))});
+        QCOMPARE(set.type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY(qAbs(fixture.backEnd->getProperty("_VOLUME_", "m_value").toDouble() - 0.5) < 0.01);
+        QTRY_VERIFY(qAbs(video()->property("volume").toDouble() - 0.25) < 0.01);
+        QVERIFY(qAbs(property(bus, "Volume").toDouble() - 0.25) < 0.01);
+
         control(bus, "Stop");
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
         QTRY_COMPARE(property(bus, "PlaybackStatus").toString(), QString("Stopped"));
