@@ -71,7 +71,7 @@ class TestMpris : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(MediaFixture::makeVideo(media.filePath("episode.mp4"), 12, 800, true));
+        QVERIFY(MediaFixture::makeVideo(media.filePath("episode.mp4"), 30, 600, true));
     }
 
     void withSessionBus()
@@ -112,7 +112,7 @@ private slots:
         const QVariantMap meta = metadata(bus);
         QCOMPARE(meta.value("xesam:title").toString(), QString("런닝맨 410회"));
         QCOMPARE(meta.value("xesam:album").toString(), QString("런닝맨"));
-        QVERIFY(qAbs(meta.value("mpris:length").toLongLong() - 12000000) < 1000000);
+        QVERIFY(qAbs(meta.value("mpris:length").toLongLong() - 30000000) < 1000000);
         QCOMPARE(meta.value("mpris:artUrl").toString(),
                  QUrl::fromLocalFile(fixture.backEnd->m_pathBanner + "/" + id).toString());
         const QString track = meta.value("mpris:trackid").value<QDBusObjectPath>().path();
@@ -133,12 +133,15 @@ private slots:
         control(bus, "PlayPause");
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 10000);
 
-        // Seeking: to an absolute position of this track, and by an offset.
-        control(bus, "SetPosition", {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(8000000)});
-        QTRY_VERIFY(video()->property("position").toInt() >= 8000);
-        QTRY_VERIFY(property(bus, "Position").toLongLong() >= 8000000);
+        // Seeking: to an absolute position of this track, and by an offset. The player reloads
+        // the file to resume, so the seek waits until it plays on.
+        const int resumed = video()->property("position").toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > resumed + 200, 10000);
+        control(bus, "SetPosition", {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(20000000)});
+        QTRY_VERIFY(video()->property("position").toInt() >= 20000);
+        QTRY_VERIFY(property(bus, "Position").toLongLong() >= 20000000);
         control(bus, "Seek", {qlonglong(-6000000)});
-        QTRY_VERIFY(video()->property("position").toInt() < 5000);
+        QTRY_VERIFY(video()->property("position").toInt() < 17000);
 
         // The desktop's volume slider moves the player bar's.
         const QDBusMessage set = ask(bus, "org.freedesktop.DBus.Properties", "Set",
