@@ -78,3 +78,8 @@ void RunGuard::release()
         m_sharedMem.detach();
     m_memLock.release();
 }
+
+QString RunGuard::channelName() const
+{
+    return derive(m_key, QStringLiteral("_channelKey"));
+}

@@ -15,6 +15,8 @@ public:
     bool isAnotherRunning();
     bool tryToRun();
     void release();
+    // The name of the running instance's local socket, derived from the same key.
+    QString channelName() const;
 
 private:
     const QString m_key;

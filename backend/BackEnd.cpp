@@ -334,6 +334,16 @@ bool BackEnd::execute(const QString& line)
         return false;
     }
 
+    if (verb == QLatin1String("open") && n >= 3) {
+        // A path or link may itself hold '|'.
+        const QString argument = f.mid(2).join(QLatin1Char('|'));
+        if (f.at(1) == QLatin1String("start"))
+            m_opener.openAfterStartUp(argument);
+        else if (f.at(1) == QLatin1String("link"))
+            m_opener.open(argument);
+        return false;
+    }
+
     if (verb == QLatin1String("help")) {
         setProperty(QStringLiteral("_HELP_"), QStringLiteral("visible"), true);
         return false;

@@ -1,0 +1,143 @@
+#include "backend/LinkOpener.h"
+
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+#include "stream/TorrentLink.h"
+
+#include <QDebug>
+
+namespace {
+
+QString messageFor(TorrentLink::Problem problem)
+{
+    switch (problem) {
+    case TorrentLink::None:
+        break;
+    case TorrentLink::NotALink:
+        return QStringLiteral("마그넷 링크나 토렌트 파일이 아닙니다");
+    case TorrentLink::BadHash:
+        return QStringLiteral("마그넷 링크의 해시가 올바르지 않습니다");
+    case TorrentLink::BadTorrent:
+        return QStringLiteral("토렌트 파일을 읽을 수 없습니다");
+    case TorrentLink::MissingFile:
+        return QStringLiteral("파일을 찾을 수 없습니다");
+    }
+    return QString();
+}
+
+// The overlay shows one line of the argument; a '|' would end the command line early.
+QString shown(const QString& argument)
+{
+    QString text = argument.simplified().replace(QLatin1Char('|'), QLatin1Char('/'));
+    if (text.size() > 70)
+        text = text.left(67) + QStringLiteral("...");
+    return text;
+}
+
+} // namespace
+
+LinkOpener::LinkOpener(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString LinkOpener::problemText(const QString& argument)
+{
+    return messageFor(TorrentLink::read(argument).problem);
+}
+
+void LinkOpener::openAfterStartUp(const QString& argument)
+{
+    if (BackEnd* b = B())
+        b->command(QStringLiteral("open|link|") + argument);
+}
+
+void LinkOpener::open(const QString& argument)
+{
+    BackEnd* b = B();
+    if (!b)
+        return;
+    const TorrentLink link = TorrentLink::read(argument);
+    if (!link.isValid()) {
+        qDebug() << "LINK REFUSED:" << link.problem;
+        for (const QString& line : {QStringLiteral("busy|setTextA|") + messageFor(link.problem),
+                                    QStringLiteral("busy|setTextB|") + shown(argument),
+                                    QStringLiteral("busy|setImage|cancel.svg"),
+                                    QStringLiteral("busy|start|message")})
+            b->command(line);
+        return;
+    }
+    qDebug() << "LINK:" << link.hash << link.name;
+    // As a remote control this window plays nothing itself, and the paired instance takes
+    // catalogue episodes only.
+    if (b->getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_rm")).toBool()) {
+        for (const QString& line : {QStringLiteral("busy|setTextA|리모컨으로 쓰는 동안에는 열 수 없습니다"),
+                                    QStringLiteral("busy|setTextB|") + shown(argument),
+                                    QStringLiteral("busy|setImage|cancel.svg"),
+                                    QStringLiteral("busy|start|message")})
+            b->command(line);
+        return;
+    }
+
+    // The overlay a found episode shows while its torrent connects, with the search's cancel
+    // line, which forgets the pending torrent.
+    const QString title = link.name.isEmpty() ? link.hash : link.name;
+    b->callMethod(QStringLiteral("_BUSY_"), QStringLiteral("clearList"));
+    for (const QString& line : {QStringLiteral("busy|setTextA|_Connecting_"),
+                                QStringLiteral("busy|setTextB|") + shown(title),
+                                QStringLiteral("busy|setImage|wifi.svg"),
+                                QStringLiteral("busy|setActionCancel|search;cancel"),
+                                QStringLiteral("busy|start|cancel")})
+        b->command(line);
+    b->setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
+
+    m_names.insert(link.hash, title);
+    if (!m_watching) {
+        if (QObject* player = b->find(QStringLiteral("_PLAYER_"))) {
+            // Queued: the player sets the programme id after the hash, and it is read here.
+            m_watching = connect(player, SIGNAL(m_hashChanged()), this, SLOT(playerChanged()),
+                                 Qt::QueuedConnection);
+        }
+    }
+
+    Torrent& torrent = b->m_torrent;
+    const QString savePath = b->m_pathCache + QLatin1Char('/') + link.hash;
+    if (link.hasMetadata() && !link.addMetadata(torrent, savePath, b->m_pathResume)) {
+        for (const QString& line : {QStringLiteral("busy|setTextA|") + messageFor(TorrentLink::BadTorrent),
+                                    QStringLiteral("busy|setImage|cancel.svg"),
+                                    QStringLiteral("busy|start|message")})
+            b->command(line);
+        return;
+    }
+
+    // The known-hash hand-over of a catalogue episode, with no programme and no episode number.
+    Search& search = b->m_search;
+    search.stop();
+    search.m_hash = link.hash;
+    search.m_id.clear();
+    search.m_episode.clear();
+    search.m_title = title;
+    search.m_page = -1;
+    search.m_auto = true;
+    search.m_status = QStringLiteral("searching");
+    search.gotPage();
+    link.addTrackers(torrent);
+    // A torrent the session has with its metadata (a file's, or one it already held) gets no
+    // metadata alert to wait for.
+    if (search.m_status == QLatin1String("connecting") && torrent.pendingHash == link.hash
+        && TorrentLink::sessionHasMetadata(torrent, link.hash)) {
+        torrent.startMonitor();
+        b->command(QStringLiteral("busy|stop"));
+    }
+}
+
+void LinkOpener::playerChanged()
+{
+    BackEnd* b = B();
+    if (!b)
+        return;
+    const QString hash = b->getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_hash")).toString();
+    if (!m_names.contains(hash) || !b->getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id")).toString().isEmpty())
+        return;
+    b->setProperty(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("text"), m_names.value(hash));
+}

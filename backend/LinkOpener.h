@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+// Plays what a magnet link or a .torrent file from outside the program names (the command line,
+// the desktop's link handler, a second start): the TV page opens and the torrent goes through
+// the same hand-over as a catalogue episode whose hash is known, as an episode of no programme.
+// Anything else gets a message in the window and changes nothing.
+class LinkOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LinkOpener(QObject* parent = nullptr);
+
+    // The argument of the first start: it waits behind the start-up lines already queued, whose
+    // "last" and "busy|stop" would otherwise replace it and hide its overlay.
+    void openAfterStartUp(const QString& argument);
+    void open(const QString& argument);
+
+    // The message shown for an argument that cannot be played; empty for one that can.
+    static QString problemText(const QString& argument);
+
+private slots:
+    // The TV page names an episode by programme and number; one opened from a link has neither,
+    // and is named by its torrent instead.
+    void playerChanged();
+
+private:
+    QHash<QString, QString> m_names;
+    bool m_watching = false;
+};

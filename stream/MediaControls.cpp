@@ -1,0 +1,299 @@
+#include "stream/MediaControls.h"
+
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+#include "stream/MprisPlayer.h"
+#include "stream/MprisRoot.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDebug>
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+
+// The player item's playback states, as MpvPlayer numbers them.
+constexpr int kPlaying = 1;
+constexpr int kPaused = 2;
+
+} // namespace
+
+MediaControls::MediaControls(QObject* parent)
+    : QObject(parent)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    new MprisRoot(this);
+    new MprisPlayer(this);
+    if (!bus.registerObject(QLatin1String(kPath), this)) {
+        qDebug() << "MPRIS: object not registered";
+        return;
+    }
+    if (!bus.registerService(QLatin1String(kService))) {
+        // Another program of this name holds it (a second session of ours, say).
+        qDebug() << "MPRIS:" << bus.lastError().message();
+        bus.unregisterObject(QLatin1String(kPath));
+        return;
+    }
+    m_registered = true;
+    attach();
+}
+
+MediaControls::~MediaControls()
+{
+    if (!m_registered)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(QLatin1String(kService));
+    bus.unregisterObject(QLatin1String(kPath));
+}
+
+QObject* MediaControls::player() const
+{
+    return B() ? B()->find(QStringLiteral("_PLAYER_")) : nullptr;
+}
+
+QObject* MediaControls::video() const
+{
+    QObject* p = player();
+    return p ? p->property("m_player").value<QObject*>() : nullptr;
+}
+
+void MediaControls::attach()
+{
+    QObject* p = player();
+    QObject* v = video();
+    if (!p || !v) {
+        // The scene is still loading; a scene without a player bar gets no change signals.
+        if (++m_attempts < 20)
+            QTimer::singleShot(500, this, &MediaControls::attach);
+        return;
+    }
+    m_player = p;
+    m_video = v;
+    // The player bar is a QML item: its change signals are reached by name.
+    const auto link = [this](QObject* sender, const char* signal, const char* slot) {
+        const int s = sender->metaObject()->indexOfSignal(signal);
+        const int t = metaObject()->indexOfSlot(slot);
+        if (s >= 0 && t >= 0)
+            connect(sender, sender->metaObject()->method(s), this, metaObject()->method(t),
+                    Qt::UniqueConnection);
+    };
+    link(p, "m_isPlayingChanged()", "statusChanged()");
+    link(p, "m_fileNameChanged()", "statusChanged()");
+    link(p, "m_hashChanged()", "trackChanged()");
+    link(p, "m_idChanged()", "trackChanged()");
+    link(p, "m_episodeChanged()", "trackChanged()");
+    link(v, "durationChanged()", "trackChanged()");
+    link(v, "playbackStateChanged()", "statusChanged()");
+    link(v, "seekFinished()", "seekFinished()");
+}
+
+void MediaControls::statusChanged()
+{
+    notify({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay"), QStringLiteral("CanPause"),
+            QStringLiteral("CanSeek")});
+}
+
+void MediaControls::trackChanged()
+{
+    notify({QStringLiteral("Metadata")});
+}
+
+void MediaControls::seekFinished()
+{
+    emit seeked(positionUs());
+}
+
+void MediaControls::notify(const QStringList& properties)
+{
+    if (!m_registered)
+        return;
+    QVariantMap changed;
+    for (const QString& name : properties) {
+        if (name == QLatin1String("PlaybackStatus"))
+            changed.insert(name, playbackStatus());
+        else if (name == QLatin1String("Metadata"))
+            changed.insert(name, metadata());
+        else
+            changed.insert(name, hasMedia());
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kPath),
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << QString::fromLatin1(kPlayerInterface) << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+// ---- what the desktop reads ----------------------------------------------------------------
+
+bool MediaControls::hasMedia() const
+{
+    QObject* p = player();
+    return p && !p->property("m_fileName").toString().isEmpty();
+}
+
+QString MediaControls::playbackStatus() const
+{
+    QObject* v = video();
+    const int state = v ? v->property("playbackState").toInt() : 0;
+    if (state == kPlaying)
+        return QStringLiteral("Playing");
+    if (state == kPaused)
+        return QStringLiteral("Paused");
+    return QStringLiteral("Stopped");
+}
+
+qint64 MediaControls::positionUs() const
+{
+    QObject* v = video();
+    return v ? qint64(v->property("position").toInt()) * 1000 : 0;
+}
+
+double MediaControls::volume() const
+{
+    QObject* v = video();
+    return v ? v->property("volume").toDouble() : 0.0;
+}
+
+QString MediaControls::trackId() const
+{
+    QObject* p = player();
+    const QString hash = p ? p->property("m_hash").toString() : QString();
+    // Object path elements take letters, digits and '_' only; an info-hash is hex.
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
+    if (hash.isEmpty() || !hex.match(hash).hasMatch())
+        return QLatin1String(kNoTrack);
+    return QStringLiteral("/tv/zebo/episode/") + hash.toLower();
+}
+
+QVariantMap MediaControls::metadata() const
+{
+    QVariantMap map;
+    QObject* p = player();
+    BackEnd* b = B();
+    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId())));
+    if (!p || !b || !hasMedia())
+        return map;
+    const QString file = p->property("m_fileName").toString();
+    const QString id = p->property("m_id").toString();
+    const QString episode = p->property("m_episode").toString();
+    QString programme;
+    if (!id.isEmpty() && !id.contains(QLatin1Char('/')))
+        programme = loadJson(b->m_pathProgram + QLatin1Char('/') + id).value(QStringLiteral("title")).toString();
+    QString title = programme.isEmpty() ? QFileInfo(file).completeBaseName() : programme;
+    if (!episode.isEmpty())
+        title += QLatin1Char(' ') + episode + QStringLiteral("회");
+    map.insert(QStringLiteral("xesam:title"), title);
+    if (!programme.isEmpty())
+        map.insert(QStringLiteral("xesam:album"), programme);
+    map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(file).toString());
+    QObject* v = video();
+    const qint64 length = v ? qint64(v->property("duration").toInt()) * 1000 : 0;
+    if (length > 0)
+        map.insert(QStringLiteral("mpris:length"), length);
+    const QString banner = b->m_pathBanner + QLatin1Char('/') + id;
+    if (!id.isEmpty() && !id.contains(QLatin1Char('/')) && QFileInfo(banner).isFile())
+        map.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(banner).toString());
+    return map;
+}
+
+// ---- what the desktop asks for ---------------------------------------------------------------
+// Play and pause go through the player bar's button, as a click would: it knows the remote
+// sender mode and reloads a paused stream the way the player needs.
+
+void MediaControls::playPause()
+{
+    if (B() && hasMedia())
+        B()->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("clicked"));
+}
+
+void MediaControls::play()
+{
+    if (playbackStatus() != QLatin1String("Playing"))
+        playPause();
+}
+
+void MediaControls::pause()
+{
+    if (playbackStatus() == QLatin1String("Playing"))
+        playPause();
+}
+
+void MediaControls::stop()
+{
+    if (B() && hasMedia())
+        B()->command(QStringLiteral("stop"));
+}
+
+void MediaControls::seekTo(qint64 ms)
+{
+    QObject* v = video();
+    if (!B() || !v)
+        return;
+    const qint64 duration = v->property("duration").toInt();
+    if (duration <= 0)
+        return;
+    B()->callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("seekVideo"),
+                    QVariant(double(qBound<qint64>(0, ms, duration))));
+}
+
+void MediaControls::seekBy(qint64 offsetUs)
+{
+    seekTo(positionUs() / 1000 + offsetUs / 1000);
+}
+
+void MediaControls::setPosition(const QString& id, qint64 position)
+{
+    // A request for a track that is no longer the current one is ignored.
+    if (id != trackId() || position < 0)
+        return;
+    QObject* v = video();
+    if (v && position / 1000 > v->property("duration").toInt())
+        return;
+    seekTo(position / 1000);
+}
+
+void MediaControls::setVolume(double volume)
+{
+    // Through the volume slider, as a drag would: the player gets the square of its value.
+    if (B())
+        B()->setProperty(QStringLiteral("_VOLUME_"), QStringLiteral("m_value"),
+                         std::sqrt(qBound(0.0, volume, 1.0)));
+}
+
+void MediaControls::openUri(const QString& uri)
+{
+    if (B())
+        B()->command(QStringLiteral("open|link|") + uri);
+}
+
+void MediaControls::raise()
+{
+    BackEnd* b = B();
+    if (!b || !b->m_engine)
+        return;
+    if (auto* window = qobject_cast<QWindow*>(b->m_engine->rootObjects().value(0))) {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
+void MediaControls::quit()
+{
+    if (B())
+        B()->command(QStringLiteral("quit"));
+}

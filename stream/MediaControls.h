@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+// The desktop's media controls and media keys: an MPRIS 2 player on the session bus
+// (org.mpris.MediaPlayer2.zebo) that drives the player bar as its buttons do and reports what
+// plays. Without a session bus, or with the name taken, it is quietly absent.
+class MediaControls : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char* kService = "org.mpris.MediaPlayer2.zebo";
+    static constexpr const char* kPath = "/org/mpris/MediaPlayer2";
+
+    explicit MediaControls(QObject* parent = nullptr);
+    ~MediaControls() override;
+
+    bool isRegistered() const { return m_registered; }
+
+    // What the adaptors read.
+    QString playbackStatus() const;
+    QVariantMap metadata() const;
+    qint64 positionUs() const;
+    double volume() const;
+    bool hasMedia() const;
+
+    // What the adaptors ask for.
+    void playPause();
+    void play();
+    void pause();
+    void stop();
+    void seekBy(qint64 offsetUs);
+    void setPosition(const QString& trackId, qint64 positionUs);
+    void openUri(const QString& uri);
+    void setVolume(double volume);
+    void raise();
+    void quit();
+
+    // The object path naming the playing file, as Metadata and SetPosition use it.
+    QString trackId() const;
+
+signals:
+    void seeked(qint64 positionUs);
+
+private slots:
+    void statusChanged();
+    void trackChanged();
+    void seekFinished();
+
+private:
+    QObject* player() const;
+    QObject* video() const;
+    // Watches the player items for changes the desktop is told of; they exist once the scene
+    // is loaded, so this runs again until they are found.
+    void attach();
+    void notify(const QStringList& properties);
+    void seekTo(qint64 ms);
+
+    bool m_registered = false;
+    int m_attempts = 0;
+    QPointer<QObject> m_player;
+    QPointer<QObject> m_video;
+};

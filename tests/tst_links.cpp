@@ -1,0 +1,301 @@
+#include "TestMain.h"
+
+#include "BackEndFixture.h"
+#include "app/InstanceChannel.h"
+#include "CommandLog.h"
+#include "MediaFixture.h"
+#include "Seeder.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusArgument>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTcpServer>
+
+// Magnet links and .torrent files from outside the program: bad ones get a message and change
+// nothing, good ones play on the loopback swarm, given to the program at its start or handed to
+// the running instance by a second start.
+class TestLinks : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir media;
+    BackEndFixture fixture;
+
+    QObject* player() { return fixture.backEnd->find("_PLAYER_"); }
+    QObject* busy() { return fixture.backEnd->find("_BUSY_"); }
+
+    static QString readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    static bool writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    // RFC 4648 base32 of a 20-byte hash: the other form a magnet link may carry.
+    static QString base32(const QString& hex)
+    {
+        const QByteArray raw = QByteArray::fromHex(hex.toLatin1());
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+        QString out;
+        quint64 buffer = 0;
+        int bits = 0;
+        for (unsigned char c : raw) {
+            buffer = (buffer << 8) | c;
+            bits += 8;
+            while (bits >= 5) {
+                out += QLatin1Char(alphabet[(buffer >> (bits - 5)) & 31]);
+                bits -= 5;
+            }
+        }
+        return out;
+    }
+    static int freePort()
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        return server.serverPort();
+    }
+    void startScene()
+    {
+        QVERIFY(fixture.start(BackEndFixture::mainScene()));
+        fixture.backEnd->command("busy|stop");
+        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(fixture.root())));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Larger than the monitor's head window, so playing starts before the download ends.
+        QVERIFY(MediaFixture::makeVideo(media.filePath("episode.mp4"), 20, 7500, true));
+        QVERIFY(QFileInfo(media.filePath("episode.mp4")).size() > 16 * 1024 * 1024);
+    }
+    void cleanup() { fixture.stop(); }
+
+    void badArgument_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("remote");
+        const QString notLink = "마그넷 링크나 토렌트 파일이 아닙니다";
+        const QString badHash = "마그넷 링크의 해시가 올바르지 않습니다";
+        const QString badFile = "토렌트 파일을 읽을 수 없습니다";
+        const QString missing = "파일을 찾을 수 없습니다";
+        const QString btih = "magnet:?xt=urn:btih:";
+        QTest::newRow("web address") << "https://example.com/episode.torrent" << notLink << false;
+        QTest::newRow("empty") << "" << notLink << false;
+        QTest::newRow("magnet without a hash") << "magnet:?dn=episode" << badHash << false;
+        QTest::newRow("hash too short") << btih + "0123456789abcdef" << badHash << false;
+        QTest::newRow("hash of 41 hex digits") << btih + QString(41, 'a') << badHash << false;
+        QTest::newRow("40 digits, not hex") << btih + QString(40, 'z') << badHash << false;
+        QTest::newRow("32 digits, not base32") << btih + QString("01890189018901890189018901890189") << badHash << false;
+        QTest::newRow("v2 hash only") << "magnet:?xt=urn:btmh:1220" + QString(64, 'a') << badHash << false;
+        QTest::newRow("text file") << "@text" << badFile << false;
+        QTest::newRow("cut torrent file") << "@cut" << badFile << false;
+        QTest::newRow("missing file") << "@missing" << missing << false;
+        QTest::newRow("folder") << "@folder" << missing << false;
+        // A good link, in a window used as a remote control, which plays nothing itself.
+        QTest::newRow("remote control") << btih + QString(40, 'a') << "리모컨으로 쓰는 동안에는 열 수 없습니다" << true;
+    }
+    void badArgument()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, message);
+        QFETCH(bool, remote);
+        QTemporaryDir files;
+        if (argument == "@text") {
+            argument = files.filePath("notes.torrent");
+            QVERIFY(writeFile(argument, "not a torrent\n"));
+        } else if (argument == "@cut") {
+            Seeder seeder;
+            QByteArray bytes;
+            seeder.seed(media.filePath("episode.mp4"), 1024 * 1024, &bytes);
+            QVERIFY(bytes.size() > 100);
+            argument = files.filePath("cut.torrent");
+            QVERIFY(writeFile(argument, bytes.left(bytes.size() / 2)));
+        } else if (argument == "@missing") {
+            argument = files.filePath("gone.torrent");
+        } else if (argument == "@folder") {
+            argument = files.path();
+        }
+
+        startScene();
+        if (remote)
+            QVERIFY(fixture.backEnd->setProperty("_MAIN_", "m_rm", true));
+        const int tab = fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt();
+        QVERIFY(tab != 0);
+        const QStringList history = QDir(fixture.backEnd->m_pathHistory).entryList(QDir::Files);
+        fixture.backEnd->command("open|link|" + argument);
+        QTRY_VERIFY(busy()->property("visible").toBool());
+        QCOMPARE(busy()->property("m_textA").toString(), message);
+        if (QByteArray(QTest::currentDataTag()) == "missing file") {
+            QTest::qWait(600); // the overlay fades in
+            QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
+            qobject_cast<QQuickWindow*>(fixture.root())->grabWindow().save(ZEBO_BINARY_DIR "/screenshots/link-refused.png");
+        }
+
+        // Nothing else happened: no torrent, no playing, no history, the page as it was.
+        QVERIFY(fixture.backEnd->m_torrent.pendingHash.isEmpty());
+        QVERIFY(fixture.backEnd->m_torrent.streamHash.isEmpty());
+        QVERIFY(fixture.backEnd->m_monitor.hash.isEmpty());
+        QVERIFY(player()->property("m_fileName").toString().isEmpty());
+        QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), tab);
+        QCOMPARE(QDir(fixture.backEnd->m_pathHistory).entryList(QDir::Files), history);
+        QVERIFY(fixture.backEnd->m_playLog.m_entries.isEmpty());
+        QVERIFY(QSettings().value("lastHash").toString().isEmpty());
+    }
+
+    // What a second start hands over must mean the same in the running instance, whose
+    // working folder is another.
+    void handedOverArgument_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("handed");
+        const QString cwd = QDir::currentPath();
+        QTest::newRow("relative path") << "shows/episode.torrent" << cwd + "/shows/episode.torrent";
+        QTest::newRow("dot path") << "./episode.torrent" << cwd + "/episode.torrent";
+        QTest::newRow("absolute path") << "/data/a b.torrent" << "/data/a b.torrent";
+        QTest::newRow("file URL") << "file:///data/a%20b.torrent" << "/data/a b.torrent";
+        const QString magnet = "magnet:?xt=urn:btih:" + QString(40, 'a') + "&dn=a%20b";
+        QTest::newRow("magnet link") << magnet << magnet;
+    }
+    void handedOverArgument()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, handed);
+        QCOMPARE(InstanceChannel::normalised(argument), handed);
+    }
+
+    // A .torrent file plays from its own metadata, as an episode of no programme.
+    void torrentFile()
+    {
+        Seeder seeder(2 * 1024 * 1024);
+        QByteArray bytes;
+        const QString hash = seeder.seed(media.filePath("episode.mp4"), 512 * 1024, &bytes);
+        QTemporaryDir files;
+        const QString path = files.filePath("episode.torrent");
+        QVERIFY(writeFile(path, bytes));
+
+        startScene();
+        seeder.connectTo(fixture.backEnd->m_torrent.listenPort());
+        fixture.backEnd->command("open|link|" + path);
+        // The metadata is there from the start: the stream is watched at once (the hand-over's
+        // lines run before the queue lets go), not once the whole file is in.
+        QCOMPARE(fixture.backEnd->m_monitor.hash, hash);
+        QVERIFY(!fixture.backEnd->m_torrent.isComplete(hash));
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
+        QCOMPARE(player()->property("m_hash").toString(), hash);
+        // Named by its torrent, as it has no programme and no episode number.
+        QTRY_COMPARE(fixture.backEnd->getProperty("_TITLE_EPISODE_", "text").toString(), QString("episode.mp4"));
+        QObject* video = player()->property("m_player").value<QObject*>();
+        QTRY_VERIFY_WITH_TIMEOUT(video->property("framesRendered").toInt() > 0, 15000);
+        QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
+        qobject_cast<QQuickWindow*>(fixture.root())->grabWindow().save(ZEBO_BINARY_DIR "/screenshots/link-playing.png");
+        QCOMPARE(player()->property("m_id").toString(), QString());
+        QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
+        QCOMPARE(fixture.backEnd->m_torrent.streamHash, hash);
+        // History and resume as for any episode.
+        QCOMPARE(loadJson(fixture.backEnd->m_pathHistory + "/" + hash).value("fileName").toString(),
+                 QString("episode.mp4"));
+        QVERIFY(fixture.backEnd->m_playLog.find(2, hash, -1, QString()) >= 0);
+        QCOMPARE(QSettings().value("lastHash").toString(), hash);
+    }
+
+    // The real program: a magnet link on its command line, then one handed over by a second
+    // start, seen as the desktop sees them (the media controls on the session bus) and in the
+    // program's log.
+    void magnetFirstStartAndHandOver()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            QSKIP("no session bus (run under dbus-run-session)");
+        Seeder seeder(8 * 1024 * 1024);
+        // One file, two torrents (piece sizes differ, so do the hashes).
+        const QString first = seeder.seed(media.filePath("episode.mp4"), 1024 * 1024);
+        const QString second = seeder.seed(media.filePath("episode.mp4"), 256 * 1024);
+        QVERIFY(first != second);
+
+        QTemporaryDir home;
+        const int port = freePort();
+        QVERIFY(port > 0);
+        {
+            QSettings profile(home.path() + "/config/NORL/ZEBO.conf", QSettings::IniFormat);
+            const QSettings mine;
+            for (const QString& key : mine.allKeys())
+                if (key.startsWith("deployment/"))
+                    profile.setValue(key, mine.value(key));
+            profile.setValue("deployment/listenInterfaces", QString("127.0.0.1:%1").arg(port));
+            profile.setValue("cacheLocation", home.path() + "/movies");
+            profile.setValue("showHelp", "0");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        // The guard and the instance socket live here: no other ZEBO of the machine is met.
+        env.insert("TMPDIR", home.path());
+        const QString program = QStringLiteral(ZEBO_BINARY_DIR "/zebo");
+
+        const auto ask = [&bus](const QString& name) {
+            QDBusMessage call = QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.zebo", "/org/mpris/MediaPlayer2",
+                                                               "org.freedesktop.DBus.Properties", "Get");
+            call << "org.mpris.MediaPlayer2.Player" << name;
+            const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+            return reply.arguments().isEmpty() ? QVariant()
+                                               : reply.arguments().first().value<QDBusVariant>().variant();
+        };
+        const auto playing = [&ask](const QString& hash) {
+            const QVariantMap meta = qdbus_cast<QVariantMap>(ask("Metadata").value<QDBusArgument>());
+            return ask("PlaybackStatus").toString() == "Playing"
+                   && meta.value("mpris:trackid").value<QDBusObjectPath>().path() == "/tv/zebo/episode/" + hash;
+        };
+        const QString log = home.path() + "/data/NORL/ZEBO/zebo.log";
+
+        QProcess zebo;
+        zebo.setProcessEnvironment(env);
+        zebo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        zebo.start(program, {"magnet:?xt=urn:btih:" + first + "&dn=First"});
+        QVERIFY(zebo.waitForStarted());
+        seeder.connectTo(port);
+        bool ok = QTest::qWaitFor([&] { return playing(first); }, 90000);
+        if (!ok)
+            qWarning().noquote() << readAll(log).right(4000);
+        QVERIFY(ok);
+        QVERIFY(readAll(log).contains("COMMAND : open|link|magnet:?xt=urn:btih:" + first));
+
+        // A second start with a link: handed over, the second process ends at once.
+        QProcess again;
+        again.setProcessEnvironment(env);
+        again.start(program, {"magnet:?xt=urn:btih:" + base32(second)});
+        QVERIFY(again.waitForFinished(15000));
+        QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(again.exitCode(), 0);
+        ok = QTest::qWaitFor([&] { return playing(second); }, 90000);
+        if (!ok)
+            qWarning().noquote() << readAll(log).right(4000);
+        QVERIFY(ok);
+
+        // Without an argument a second start stays silent and changes nothing.
+        QProcess silent;
+        silent.setProcessEnvironment(env);
+        silent.start(program, QStringList());
+        QVERIFY(silent.waitForFinished(15000));
+        QCOMPARE(silent.exitCode(), 0);
+        QVERIFY(silent.readAll().isEmpty());
+        QVERIFY(playing(second));
+
+        zebo.terminate();
+        QVERIFY(zebo.waitForFinished(15000));
+        QCOMPARE(zebo.exitCode(), 0);
+    }
+};
+
+ZEBO_TEST_MAIN(TestLinks)
+#include "tst_links.moc"

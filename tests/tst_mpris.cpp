@@ -1,0 +1,175 @@
+#include "TestMain.h"
+
+#include "BackEndFixture.h"
+#include "MediaFixture.h"
+#include "stream/MediaControls.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QQuickWindow>
+
+// Records the player's PropertiesChanged signals as a desktop's media widget receives them.
+class ChangeRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QVariantMap> changes;
+public slots:
+    void changed(const QString& interface, const QVariantMap& properties, const QStringList&)
+    {
+        if (interface == "org.mpris.MediaPlayer2.Player")
+            changes << properties;
+    }
+};
+
+// The desktop's media controls against the real window and its libmpv player, on a private
+// session bus, asked from a connection of their own as a desktop shell would.
+class TestMpris : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir media;
+    BackEndFixture fixture;
+
+    QObject* player() { return fixture.backEnd->find("_PLAYER_"); }
+    QObject* video() { return player()->property("m_player").value<QObject*>(); }
+
+    // Calls from this process to its own service must not block the loop that answers them.
+    static QDBusMessage ask(QDBusConnection& bus, const QString& interface, const QString& method,
+                            const QVariantList& args = {})
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(MediaControls::kService, MediaControls::kPath,
+                                                           interface, method);
+        call.setArguments(args);
+        QDBusPendingCall pending = bus.asyncCall(call);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 5000))
+            return QDBusMessage();
+        return pending.reply();
+    }
+    static QVariant property(QDBusConnection& bus, const QString& name)
+    {
+        const QDBusMessage reply = ask(bus, "org.freedesktop.DBus.Properties", "Get",
+                                       {"org.mpris.MediaPlayer2.Player", name});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return QVariant();
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+    static QVariantMap metadata(QDBusConnection& bus)
+    {
+        return qdbus_cast<QVariantMap>(property(bus, "Metadata").value<QDBusArgument>());
+    }
+    static QDBusMessage control(QDBusConnection& bus, const QString& method, const QVariantList& args = {})
+    {
+        return ask(bus, "org.mpris.MediaPlayer2.Player", method, args);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(MediaFixture::makeVideo(media.filePath("episode.mp4"), 30, 600, true));
+    }
+
+    void withSessionBus()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (run under dbus-run-session)");
+        QVERIFY(fixture.start(BackEndFixture::mainScene()));
+        fixture.backEnd->command("busy|stop");
+        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(fixture.root())));
+
+        const QString id = "runningman";
+        saveJson(QJsonObject{{"id", id}, {"title", "런닝맨"}}, fixture.backEnd->m_pathProgram + "/" + id);
+        QFile banner(fixture.backEnd->m_pathBanner + "/" + id);
+        QVERIFY(banner.open(QIODevice::WriteOnly));
+        banner.write("banner");
+        banner.close();
+
+        MediaControls controls;
+        QVERIFY(controls.isRegistered());
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop");
+        QVERIFY(bus.isConnected());
+        ChangeRecorder recorder;
+        QVERIFY(bus.connect(MediaControls::kService, MediaControls::kPath, "org.freedesktop.DBus.Properties",
+                            "PropertiesChanged", &recorder, SLOT(changed(QString, QVariantMap, QStringList))));
+
+        QCOMPARE(property(bus, "PlaybackStatus").toString(), QString("Stopped"));
+        QCOMPARE(metadata(bus).value("mpris:trackid").value<QDBusObjectPath>().path(),
+                 QString("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+
+        const QString hash = "0123456789abcdef0123456789abcdef01234567";
+        const QString file = media.filePath("episode.mp4");
+        fixture.backEnd->command("play|" + file + "|" + hash + "|" + id + "|410|0");
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 15000);
+        QTRY_COMPARE(property(bus, "PlaybackStatus").toString(), QString("Playing"));
+
+        // What the desktop shows: the programme, the episode, the length and the banner.
+        QTRY_VERIFY(metadata(bus).value("mpris:length").toLongLong() > 0);
+        const QVariantMap meta = metadata(bus);
+        QCOMPARE(meta.value("xesam:title").toString(), QString("런닝맨 410회"));
+        QCOMPARE(meta.value("xesam:album").toString(), QString("런닝맨"));
+        QVERIFY(qAbs(meta.value("mpris:length").toLongLong() - 30000000) < 1000000);
+        QCOMPARE(meta.value("mpris:artUrl").toString(),
+                 QUrl::fromLocalFile(fixture.backEnd->m_pathBanner + "/" + id).toString());
+        const QString track = meta.value("mpris:trackid").value<QDBusObjectPath>().path();
+        QCOMPARE(track, "/tv/zebo/episode/" + hash);
+
+        // The media key: pause and play again, as the player bar's button does.
+        recorder.changes.clear();
+        QCOMPARE(control(bus, "PlayPause").type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
+        QCOMPARE(property(bus, "PlaybackStatus").toString(), QString("Paused"));
+        QTRY_VERIFY(std::any_of(recorder.changes.begin(), recorder.changes.end(), [](const QVariantMap& m) {
+            return m.value("PlaybackStatus").toString() == "Paused";
+        }));
+        control(bus, "Play");
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 10000);
+        control(bus, "Pause");
+        QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
+        control(bus, "PlayPause");
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 10000);
+
+        // Seeking: to an absolute position of this track, and by an offset. The player reloads
+        // the file to resume, so the seek waits until it plays on.
+        const int resumed = video()->property("position").toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > resumed + 200, 10000);
+        control(bus, "SetPosition", {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(20000000)});
+        QTRY_VERIFY(video()->property("position").toInt() >= 20000);
+        QTRY_VERIFY(property(bus, "Position").toLongLong() >= 20000000);
+        control(bus, "Seek", {qlonglong(-6000000)});
+        QTRY_VERIFY(video()->property("position").toInt() < 17000);
+
+        // The desktop's volume slider moves the player bar's.
+        const QDBusMessage set = ask(bus, "org.freedesktop.DBus.Properties", "Set",
+                                     {"org.mpris.MediaPlayer2.Player", "Volume",
+                                      QVariant::fromValue(QDBusVariant(0.25))});
+        QCOMPARE(set.type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY(qAbs(fixture.backEnd->getProperty("_VOLUME_", "m_value").toDouble() - 0.5) < 0.01);
+        QTRY_VERIFY(qAbs(video()->property("volume").toDouble() - 0.25) < 0.01);
+        QVERIFY(qAbs(property(bus, "Volume").toDouble() - 0.25) < 0.01);
+
+        control(bus, "Stop");
+        QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
+        QTRY_COMPARE(property(bus, "PlaybackStatus").toString(), QString("Stopped"));
+        fixture.stop();
+    }
+
+    void noSessionBus()
+    {
+        if (QDBusConnection::sessionBus().isConnected())
+            QSKIP("a session bus is there");
+        QVERIFY(fixture.start(BackEndFixture::mainScene()));
+        MediaControls controls;
+        QVERIFY(!controls.isRegistered());
+        controls.playPause();
+        QCOMPARE(controls.playbackStatus(), QString("Stopped"));
+        fixture.stop();
+    }
+};
+
+ZEBO_TEST_MAIN(TestMpris)
+#include "tst_mpris.moc"
