@@ -1,5 +1,7 @@
 #include "stream/TorrentLink.h"
 
+#include "stream/TorrentHandles.h"
+
 #include "stream/Torrent.h"
 
 #include <QDebug>
@@ -144,7 +146,7 @@ TorrentLink TorrentLink::fromFile(const QString& path)
 
 bool TorrentLink::addMetadata(Torrent& torrent, const QString& savePath, const QString& resumeDir) const
 {
-    if (!hasMetadata() || !torrent.session)
+    if (!hasMetadata() || !TorrentHandles::session(torrent))
         return false;
     if (torrent.contains(hash) || QFileInfo::exists(resumeDir + QLatin1Char('/') + hash))
         return true;
@@ -157,7 +159,7 @@ bool TorrentLink::addMetadata(Torrent& torrent, const QString& savePath, const Q
     params.save_path = savePath.toStdString();
     // As addByHash() adds them: sequential, so the head of the file comes first.
     params.flags = lt::torrent_flags::sequential_download;
-    const lt::torrent_handle handle = torrent.session->add_torrent(std::move(params), ec);
+    const lt::torrent_handle handle = TorrentHandles::session(torrent)->add_torrent(std::move(params), ec);
     if (ec || !handle.is_valid()) {
         qDebug() << "ERROR:" << QString::fromStdString(ec.message()) << hash;
         return false;
@@ -167,7 +169,7 @@ bool TorrentLink::addMetadata(Torrent& torrent, const QString& savePath, const Q
 
 void TorrentLink::addTrackers(Torrent& torrent) const
 {
-    lt::torrent_handle handle = torrent.findByHash(hash);
+    lt::torrent_handle handle = TorrentHandles::find(torrent, hash);
     if (!handle.is_valid())
         return;
     for (const QString& url : trackers)
@@ -176,6 +178,6 @@ void TorrentLink::addTrackers(Torrent& torrent) const
 
 bool TorrentLink::sessionHasMetadata(Torrent& torrent, const QString& hash)
 {
-    const lt::torrent_handle handle = torrent.findByHash(hash);
+    const lt::torrent_handle handle = TorrentHandles::find(torrent, hash);
     return handle.is_valid() && handle.torrent_file() != nullptr;
 }
