@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/ScriptRetry.h"
 #include "net/Http.h"
 #include "remote/Remote.h"
 #include "search/Search.h"
@@ -65,6 +66,8 @@ public:
     QTimer m_timer;
     QDateTime m_lastCommandTime;
     QString m_upgradeVersion;
+    // Pauses between attempts at a start-up script or catalogue that did not come.
+    ScriptRetry m_retry;
 
     // JSON string literal of s, with the standard escapes.
     static QString jsonString(const QString& s);
@@ -100,6 +103,16 @@ private:
 
     // Bounds how long an unfinished catalogue torrent may hold the command queue.
     QTimer m_programTimer;
+
+    // Start-up that got no script or no catalogue: the saved catalogue is shown (or the overlay
+    // offers to retry or quit) and the script is fetched again after a growing pause.
+    void startupFailed(bool timedOut);
+    bool loadSavedCatalogue();
+    // A closable message on the overlay; a help tour still queued is put off to the next start
+    // so that it never covers the message.
+    void notice(const QString& a, const QString& b);
+    // The kind of the retried script: "init" while the start-up overlay still waits.
+    QString m_retryKind = QStringLiteral("update");
 
     bool m_running = false;
     bool m_pending = false;

@@ -13,6 +13,7 @@ PACKAGES=(
   libtorrent-rasterbar-dev libmpv-dev ffmpeg
   xvfb xauth xdotool libgl1-mesa-dri dbus fonts-nanum
   iproute2 util-linux
+  zlib1g-dev clang libclang-rt-14-dev
 )
 
 SUDO=""

@@ -153,6 +153,23 @@ void Search::start(QString id, QString episode, QString date, bool autoPlay, QSt
 
 void Search::getPage()
 {
+    // Records settled without a request (a known hash that turns out invalid) move the walk on
+    // from inside gotPage(); that comes back here as a flag, so a long list of such records is
+    // a loop, not a recursion one frame deep per record.
+    if (m_walking) {
+        m_walkOn = true;
+        return;
+    }
+    m_walking = true;
+    do {
+        m_walkOn = false;
+        walkOne();
+    } while (m_walkOn);
+    m_walking = false;
+}
+
+void Search::walkOne()
+{
     if (m_page < 0 || m_page >= m_results.m_entries.size()) {
         showStatus(QStringLiteral("noresults"));
         return;

@@ -52,4 +52,9 @@ public:
 public slots:
     void gotSearchResults();
     void gotPage();
+
+private:
+    void walkOne();
+    bool m_walking = false;
+    bool m_walkOn = false;
 };
