@@ -141,7 +141,10 @@ private slots:
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
         const int position = video()->property("position").toInt();
         QTRY_VERIFY(CommandLog::lines().contains(QString("log|seek|%1|%2").arg(hash).arg(position)));
-        QVERIFY(position > 1000);
+        // The position reaches the play log and the history record, where the next play reads it.
+        QCOMPARE(backEnd->m_playLog.m_entries.at(backEnd->m_playLog.find(2, hash, -1, QString())).at(5),
+                 QString::number(position));
+        QCOMPARE(loadJson(backEnd->m_pathHistory + "/" + hash).value("seek").toInt(), position);
         stopBackEnd();
 
         startBackEnd();
