@@ -48,8 +48,13 @@ for fuzzer in build-asan/fuzz/fuzz_*; do
   scratch=$(mktemp -d)
   log=build-asan/fuzz/$name.log
   rc=0
+  # The targets on the back end call into the QML engine, which allocates per call and keeps
+  # it for its own life: a leak check after every input would cost a hundredfold in speed and
+  # find only that. They are checked for leaks once, at exit, like the others.
+  perinput=1
+  case "$name" in script|command|remote) perinput=0 ;; esac
   (cd build-asan/fuzz && "${RUN[@]}" "$ROOT/$fuzzer" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=4096 \
-     -print_final_stats=1 "$scratch" "$ROOT/tests/fuzz/corpus/$name") >"$log" 2>&1 || rc=$?
+     -detect_leaks="$perinput" -print_final_stats=1 "$scratch" "$ROOT/tests/fuzz/corpus/$name") >"$log" 2>&1 || rc=$?
   rm -rf "$scratch"
   echo "test-asan: fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') executions in ${FUZZ_SECONDS} s"
   if [ "$rc" -ne 0 ]; then

@@ -14,8 +14,9 @@ void ListFile::load()
     if (!m_file.open(QIODevice::ReadWrite))
         return;
     // Far beyond any real list; a larger file is read up to this much and treated as damaged.
-    QByteArray bytes = m_file.read(kMaxFileBytes);
-    const bool cut = !m_file.atEnd();
+    // Read as much as the file holds: read(max) would reserve the whole bound up front.
+    const bool cut = m_file.size() > kMaxFileBytes;
+    QByteArray bytes = m_file.read(qMin(m_file.size(), kMaxFileBytes));
     m_file.close();
 
     QList<QByteArray> lines = bytes.split('\n');

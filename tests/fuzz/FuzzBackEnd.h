@@ -3,6 +3,7 @@
 // The back end on the stand-in scene, made once per fuzzing process inside a temporary profile
 // (HOME and the XDG folders point into it), with every outside address on loopback.
 #include "../support/TestProfile.h"
+#include "FuzzTemp.h"
 #include "backend/BackEnd.h"
 
 #include <QDir>
@@ -31,14 +32,15 @@ public:
 private:
     static FuzzBackEnd* make()
     {
-        static QTemporaryDir home;
-        const QByteArray h = home.path().toUtf8();
+        const QString home = fuzzScratch();
+        const QByteArray h = home.toUtf8();
         qputenv("HOME", h);
         qputenv("XDG_CONFIG_HOME", h + "/config");
         qputenv("XDG_DATA_HOME", h + "/data");
         qputenv("XDG_CACHE_HOME", h + "/cache");
         qputenv("XDG_RUNTIME_DIR", h + "/runtime");
-        QDir().mkpath(home.path() + "/runtime");
+        QDir().mkpath(home + "/runtime");
+        QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_QUICK_BACKEND", "software");
         // libFuzzer owns the arguments; the application gets a name only.
@@ -49,7 +51,7 @@ private:
         QCoreApplication::setApplicationName(QStringLiteral("ZEBO"));
         new QGuiApplication(argc, argv);
         TestProfile::resetSettings();
-        QSettings().setValue(QStringLiteral("cacheLocation"), home.path() + QStringLiteral("/movies"));
+        QSettings().setValue(QStringLiteral("cacheLocation"), home + QStringLiteral("/movies"));
         auto* engine = new QQmlApplicationEngine;
         engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
         auto* backEnd = new FuzzBackEnd(engine);

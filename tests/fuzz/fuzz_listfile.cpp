@@ -4,12 +4,11 @@
 #include "storage/ListFile.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+#include "FuzzTemp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("list"));
+    const QString path = fuzzScratch() + QStringLiteral("/list");
     QFile::remove(path + QStringLiteral(".damaged"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

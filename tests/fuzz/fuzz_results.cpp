@@ -1,7 +1,7 @@
 // Web search results pages, scraped for result links.
 #include "search/Search.h"
 
-#include <QTemporaryDir>
+#include "FuzzTemp.h"
 
 namespace {
 
@@ -19,9 +19,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir;
     static FuzzSearch search;
-    search.m_results.init(dir.filePath(QStringLiteral("results")), 1024);
+    search.m_results.init(fuzzScratch() + QStringLiteral("/results"), 1024);
     search.m_results.clear();
     search.m_title = QStringLiteral("MY SHOW");
     search.m_date = QStringLiteral("180715");
