@@ -344,7 +344,7 @@ private slots:
         QTest::newRow("not zlib") << masked("\0\0\0\x10not a zlib stream") << 1;
         QTest::newRow("object, not array") << masked(qCompress(QJsonDocument(QJsonObject{{"id", "a"}}).toJson())) << 1;
         // Inflates past any real catalogue, whatever the header says.
-        QByteArray bomb = qCompress(QByteArray(80 * 1024 * 1024, ' '), 9);
+        QByteArray bomb = qCompress("[" + QByteArray(80 * 1024 * 1024, ' ') + "]", 9);
         QTest::newRow("inflates too far") << masked(bomb) << 1;
         bomb[0] = bomb[1] = bomb[2] = bomb[3] = 0;
         QTest::newRow("header says nothing") << masked(bomb) << 1;
