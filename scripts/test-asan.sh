@@ -4,6 +4,7 @@
 # seed corpus. Runnable on its own; .ci/run calls it after scripts/test.sh.
 #   JOBS=1 bash scripts/test-asan.sh     build with one job (the default is every core)
 #   FUZZ_SECONDS=60 bash scripts/test-asan.sh   longer fuzzing per target (default 10)
+#   SUITE=0 FUZZ_SECONDS=300 bash scripts/test-asan.sh   fuzzing only, without the suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -36,9 +37,11 @@ else
   echo "test-asan: no private network namespace available here; running on the host network"
 fi
 
-T0=$(date +%s)
-(cd build-asan && "${RUN[@]}" ctest --output-on-failure --timeout 1500 -j"$JOBS")
-echo "test-asan: suite ran in $(( $(date +%s) - T0 )) s"
+if [ "${SUITE:-1}" = 1 ]; then
+  T0=$(date +%s)
+  (cd build-asan && "${RUN[@]}" ctest --output-on-failure --timeout 1500 -j"$JOBS")
+  echo "test-asan: suite ran in $(( $(date +%s) - T0 )) s"
+fi
 
 # Every fuzzer on its seed corpus for a bounded time. New inputs go to a scratch folder, never
 # into the repository; a crash leaves its input in build-asan/fuzz/ and fails the run.
