@@ -1,5 +1,6 @@
 #include "backend/BackEnd.h"
 
+#include "backend/Catalogue.h"
 #include "backend/Deployment.h"
 #include "backend/Platform.h"
 #include "storage/FileUtil.h"
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QStorageInfo>
 #include <QQmlApplicationEngine>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -82,6 +84,7 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
 
     m_programTimer.setSingleShot(true);
     connect(&m_programTimer, &QTimer::timeout, this, &BackEnd::programTimedOut);
+    connect(&m_retry, &ScriptRetry::due, this, [this] { command(QStringLiteral("get|command|") + m_retryKind); });
 
     connect(&m_timer, &QTimer::timeout, this, &BackEnd::getCommand);
     m_lastCommandTime = QDateTime::currentDateTime();
@@ -218,16 +221,26 @@ bool BackEnd::execute(const QString& line)
         last();
         return false;
     }
+    // These lines put a hash into a path: anything but 40 hexadecimal digits is refused.
     if (verb == QLatin1String("que") && n >= 3) {
-        queue(f.at(1), f.at(2));
+        if (isHash(f.at(1)))
+            queue(f.at(1), f.at(2));
+        else
+            qDebug() << "REFUSED: not a hash";
         return false;
     }
     if (verb == QLatin1String("log") && n == 4 && f.at(1) == QLatin1String("seek")) {
-        logSeek(f.at(2), f.at(3));
+        if (isHash(f.at(2)))
+            logSeek(f.at(2), f.at(3));
+        else
+            qDebug() << "REFUSED: not a hash";
         return false;
     }
     if (verb == QLatin1String("delete") && n == 3 && f.at(1) == QLatin1String("cache")) {
-        deleteCache(f.at(2));
+        if (isHash(f.at(2)))
+            deleteCache(f.at(2));
+        else
+            qDebug() << "REFUSED: not a hash";
         return false;
     }
     if (verb == QLatin1String("remote") && n >= 2) {
@@ -386,18 +399,29 @@ void BackEnd::gotCommand()
         callMethod(QStringLiteral("_BUSY_"), QStringLiteral("setTextB"), time);
     }
 
+    bool catalogue = false;
     const QStringList lines = m_data.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
+    for (QString line : lines) {
+        // A server that ends its lines with CR LF means the same lines.
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         const QStringList f = line.split(QLatin1Char('|'));
         if (f.size() == 4 && f.at(0) == QLatin1String("U")) {
             upgradeLine(f);
         } else if (f.size() == 2 && f.at(0) == QLatin1String("P")) {
+            // The session names torrents in lower case; anything but a hash loads nothing.
+            if (!isHash(f.at(1))) {
+                qDebug() << "P REFUSED: not a hash";
+                continue;
+            }
+            const QString hash = f.at(1).toLower();
+            catalogue = true;
             callMethod(QStringLiteral("_CREDIT_"), QStringLiteral("updateTime"));
-            if (f.at(1) == m_torrent.programHash) {
+            if (hash == m_torrent.programHash) {
                 qDebug() << "_got program 2_";
                 continue;
             }
-            command(QStringLiteral("get|program|") + f.at(1));
+            command(QStringLiteral("get|program|") + hash);
             command(QStringLiteral("get|banner"));
             command(QStringLiteral("update|history|") + m_playLog.toString());
             command(QStringLiteral("update|browse"));
@@ -420,7 +444,79 @@ void BackEnd::gotCommand()
             callMethod(QStringLiteral("_MESSAGE_"), QStringLiteral("set"), f.at(1));
         }
     }
+    // No usable script at start-up (or while retrying): never leave the user waiting on it.
+    if (!catalogue && (init || m_retry.failing()))
+        startupFailed(false);
     next();
+}
+
+bool BackEnd::loadSavedCatalogue()
+{
+    QJsonArray saved;
+    if (!Catalogue::decodeFile(m_pathProgram + QStringLiteral("/p.data"), Deployment::catalogueMask(), saved)
+        || saved.isEmpty())
+        return false;
+    m_programs = saved;
+    qDebug() << "_saved program_" << m_programs.size();
+    return true;
+}
+
+void BackEnd::notice(const QString& a, const QString& b)
+{
+    if (m_commands.removeAll(QStringLiteral("help")) > 0)
+        QSettings().remove(QStringLiteral("showHelp"));
+    command(QStringLiteral("busy|setTextA|") + a);
+    command(QStringLiteral("busy|setTextB|") + b);
+    command(QStringLiteral("busy|setImage|cancel.svg"));
+    command(QStringLiteral("busy|start|message"));
+}
+
+void BackEnd::startupFailed(bool timedOut)
+{
+    m_retry.schedule();
+    // Retries while the start-up overlay waits are "init" scripts themselves.
+    const bool waiting = m_commandKind == QLatin1String("init");
+    if (!waiting) {
+        // The catalogue is already on screen; a timed-out update is said once, quietly retried.
+        if (timedOut)
+            notice(QStringLiteral("프로그램 목록을 불러오지 못했습니다"), QStringLiteral("잠시 후 다시 시도합니다"));
+        return;
+    }
+    if (m_programs.isEmpty())
+        loadSavedCatalogue();
+    if (m_programs.isEmpty()) {
+        // Nothing to show: say so, and let the user retry now or quit. The retry timer keeps
+        // trying meanwhile; the "init" kind brings the usual end of start-up once it succeeds.
+        m_retryKind = QStringLiteral("init");
+        if (m_commands.removeAll(QStringLiteral("help")) > 0)
+            QSettings().remove(QStringLiteral("showHelp"));
+        for (const QString& line : {QStringLiteral("busy|setTextA|저장된 프로그램 목록이 없습니다"),
+                                    QStringLiteral("busy|setTextB|서버에 연결할 수 없습니다"),
+                                    QStringLiteral("busy|setImage|cancel.svg"),
+                                    QStringLiteral("busy|setActionOk|{retry}"),
+                                    QStringLiteral("busy|setActionCancel|quit"),
+                                    QStringLiteral("busy|start|retry")})
+            command(line);
+        return;
+    }
+    m_retryKind = QStringLiteral("update");
+    if (!timedOut) {
+        // The pages from the saved catalogue, and the end of start-up without the help tour.
+        command(QStringLiteral("update|history|") + m_playLog.toString());
+        command(QStringLiteral("update|browse"));
+        command(QStringLiteral("update|favorite"));
+        QSettings settings;
+        const QString lastProgram = settings.value(QStringLiteral("lastProgram")).toString();
+        if (!lastProgram.isEmpty())
+            command(QStringLiteral("update|program|") + lastProgram + QLatin1Char('|')
+                    + settings.value(QStringLiteral("lastEpisode")).toString());
+        command(QStringLiteral("last"));
+        command(QStringLiteral("busy|stop"));
+        command(QStringLiteral("keepalive|off"));
+        notice(QStringLiteral("서버에 연결할 수 없습니다"), QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
+    } else {
+        notice(QStringLiteral("프로그램 목록을 불러오지 못했습니다"), QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
+    }
 }
 
 void BackEnd::getProgram(const QString& hash)
@@ -440,12 +536,10 @@ void BackEnd::programTimedOut()
         return;
     qDebug() << "CATALOGUE TIMEOUT" << m_torrent.programHash;
     // The torrent keeps downloading; forgetting its hash lets the next script's "P" line load
-    // it again once it is complete. The user is told after the start-up lines have run.
+    // it again once it is complete. The saved catalogue stands in meanwhile (loaded before the
+    // queued page lines run); the user is told after the start-up lines have run.
     m_torrent.programHash.clear();
-    for (const char* line : {"busy|setTextA|프로그램 목록을 불러오지 못했습니다",
-                             "busy|setTextB|잠시 후 다시 시도합니다", "busy|setImage|cancel.svg",
-                             "busy|start|message"})
-        command(QLatin1String(line));
+    startupFailed(true);
     next();
 }
 
@@ -484,11 +578,18 @@ void BackEnd::gotDownload()
 void BackEnd::upgradeLine(const QStringList& f)
 {
     const QString version = f.at(1);
+    // Only a well-formed line may clean up the download folder: a version of digits and dots,
+    // the platform, and a real hash.
+    static const QRegularExpression versionPattern(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    if (!versionPattern.match(version).hasMatch() || !isHash(f.at(3))) {
+        qDebug() << "U REFUSED:" << f;
+        return;
+    }
     if (!(version > QString::fromLatin1(kVersion)))
         return;
-    if (f.at(2) != QLatin1String("M") || version.contains(QLatin1Char('/')))
+    if (f.at(2) != QLatin1String("M"))
         return;
-    const QString hash = f.at(3);
+    const QString hash = f.at(3).toLower();
     if (hash == m_torrent.upgradeHash) {
         if (m_torrent.isComplete(hash))
             gotUpgrade();
@@ -516,19 +617,30 @@ void BackEnd::upgrade()
 void BackEnd::gotProgram()
 {
     m_programTimer.stop();
+    const QString source = m_pathDownload + QStringLiteral("/p.data");
     const QString target = m_pathProgram + QStringLiteral("/p.data");
-    QFile::remove(target);
-    QFile::copy(m_pathDownload + QStringLiteral("/p.data"), target);
-    QFile file(target);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo::exists(source)) {
         next();
         return;
     }
-    QByteArray bytes = file.readAll();
-    const char mask = char(Deployment::catalogueMask());
-    for (char& c : bytes)
-        c ^= mask;
-    m_programs = QJsonDocument::fromJson(qUncompress(bytes)).array();
+    // Decoded before it replaces anything: the saved copy is always the last good catalogue.
+    QJsonArray programmes;
+    if (!Catalogue::decodeFile(source, Deployment::catalogueMask(), programmes)) {
+        qWarning() << "CATALOGUE UNREADABLE" << m_torrent.programHash;
+        // Forgetting the hash lets the next script's "P" line try it again.
+        m_torrent.programHash.clear();
+        if (m_programs.isEmpty())
+            loadSavedCatalogue();
+        notice(QStringLiteral("새 프로그램 목록을 읽을 수 없습니다"),
+               m_programs.isEmpty() ? QString() : QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
+        next();
+        return;
+    }
+    QFile::remove(target);
+    QFile::copy(source, target);
+    m_programs = programmes;
+    m_retry.stop();
+    m_retryKind = QStringLiteral("update");
     next();
     qDebug() << "_got program_";
 }
@@ -550,6 +662,11 @@ void BackEnd::play(const QStringList& f)
     const QString& pause = f.at(5);
     if (!QFileInfo::exists(file))
         return;
+    // The hash names the history record's file.
+    if (!isHash(hash)) {
+        qDebug() << "REFUSED: not a hash";
+        return;
+    }
     const QString title = loadJson(m_pathProgram + QLatin1Char('/') + id).value(QStringLiteral("title")).toString();
     QString position = QStringLiteral("0");
     const QStringList now = QDateTime::currentDateTime().toString(Qt::ISODate).split(QLatin1Char('T'));
@@ -590,6 +707,8 @@ void BackEnd::queue(const QString& hash, const QString& pause)
         return;
     const QJsonObject r = loadJson(path);
     const QString recordHash = r.value(QStringLiteral("hash")).toString();
+    if (!isHash(recordHash))
+        return;
     const QString id = r.value(QStringLiteral("id")).toString();
     const QString episode = r.value(QStringLiteral("episode")).toString();
     command(QStringLiteral("play|") + r.value(QStringLiteral("filePath")).toString() + QLatin1Char('|')

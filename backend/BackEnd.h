@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/LinkOpener.h"
+#include "backend/ScriptRetry.h"
 #include "net/Http.h"
 #include "remote/Remote.h"
 #include "search/Search.h"
@@ -67,6 +68,8 @@ public:
     QTimer m_timer;
     QDateTime m_lastCommandTime;
     QString m_upgradeVersion;
+    // Pauses between attempts at a start-up script or catalogue that did not come.
+    ScriptRetry m_retry;
 
     // JSON string literal of s, with the standard escapes.
     static QString jsonString(const QString& s);
@@ -103,6 +106,16 @@ private:
     // Bounds how long an unfinished catalogue torrent may hold the command queue.
     QTimer m_programTimer;
     QTimer m_playLogTimer;
+
+    // Start-up that got no script or no catalogue: the saved catalogue is shown (or the overlay
+    // offers to retry or quit) and the script is fetched again after a growing pause.
+    void startupFailed(bool timedOut);
+    bool loadSavedCatalogue();
+    // A closable message on the overlay; a help tour still queued is put off to the next start
+    // so that it never covers the message.
+    void notice(const QString& a, const QString& b);
+    // The kind of the retried script: "init" while the start-up overlay still waits.
+    QString m_retryKind = QStringLiteral("update");
 
     bool m_running = false;
     bool m_pending = false;

@@ -109,3 +109,21 @@ int catalogueTimeoutMs()
 }
 
 } // namespace Deployment
+
+namespace Deployment {
+
+int httpDeadlineMs()
+{
+    bool ok = false;
+    const int ms = value("httpDeadlineMs", 300000).toInt(&ok);
+    return ok && ms > 0 ? ms : 300000;
+}
+
+int scriptRetryMs()
+{
+    bool ok = false;
+    const int ms = value("scriptRetryMs", 5000).toInt(&ok);
+    return ok && ms > 0 ? ms : 5000;
+}
+
+} // namespace Deployment

@@ -38,6 +38,13 @@ constexpr quint8 kDefaultCatalogueMask = 0x5a;
 // Inactivity bound of one HTTP request, in milliseconds.
 int httpTimeoutMs();
 
+// Overall bound of one HTTP request, redirects included, however steadily bytes arrive.
+int httpDeadlineMs();
+
+// First pause before a failed start-up script is fetched again; each failure doubles it, up
+// to five minutes.
+int scriptRetryMs();
+
 // How long the command queue waits for the catalogue torrent, in milliseconds.
 int catalogueTimeoutMs();
 

@@ -14,6 +14,8 @@ Http::Http(QObject* parent)
 {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, &Http::timedOut);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &Http::timedOut);
 }
 
 Http::~Http()
@@ -32,6 +34,7 @@ void Http::get(QString url, QString fileName, QObject* receiver, const char* fin
     m_receiver = receiver;
     m_slotFinished = finishedSlot;
     m_slotReadyRead = readyReadSlot;
+    m_deadline.start(Deployment::httpDeadlineMs());
     issue(url);
 }
 
@@ -77,14 +80,31 @@ void Http::readyRead()
         const QByteArray chunk = m_reply->read(32768);
         if (chunk.isEmpty())
             break;
+        if (m_file.size() + chunk.size() > m_maxFile) {
+            qDebug() << "Http Error: file over" << m_maxFile << "bytes";
+            m_reply->abort();
+            return;
+        }
         m_file.write(chunk);
     }
 }
 
-void Http::progressed()
+bool Http::overLimit(qint64 bytes) const
 {
-    if (m_reply)
-        m_timeout.start();
+    return bytes > (m_fileName.isEmpty() ? m_maxMemory : m_maxFile);
+}
+
+void Http::progressed(qint64 received, qint64 total)
+{
+    if (!m_reply)
+        return;
+    // A declared length over the limit fails at once; an undeclared one when it gets there.
+    if (overLimit(received) || overLimit(total)) {
+        qDebug() << "Http Error: body over the size limit";
+        m_reply->abort();
+        return;
+    }
+    m_timeout.start();
 }
 
 void Http::timedOut()
@@ -110,6 +130,10 @@ void Http::finished(QNetworkReply* reply)
     if (reply != m_reply)
         return;
     m_timeout.stop();
+    const bool redirect = reply->error() == QNetworkReply::NoError
+                          && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 301;
+    if (!redirect)
+        m_deadline.stop();
 
     if (reply->error() != QNetworkReply::NoError) {
         emit networkError(reply->error());
@@ -124,6 +148,7 @@ void Http::finished(QNetworkReply* reply)
         m_reply = nullptr;
         reply->deleteLater();
         if (++m_redirects > kMaxRedirects || target.isEmpty()) {
+            m_deadline.stop();
             qDebug() << "Http Error: redirect loop";
             failFile();
             m_fileName.clear();
@@ -145,6 +170,12 @@ void Http::finished(QNetworkReply* reply)
             m_file.remove();
     } else {
         QByteArray body = reply->readAll();
+        // A body that came whole in one piece is checked here: abort() from the progress
+        // signal has no effect on a reply that has already finished.
+        if (overLimit(body.size())) {
+            qDebug() << "Http Error: body over the size limit";
+            body.clear();
+        }
         const int zero = body.indexOf('\0');
         if (zero >= 0)
             body.truncate(zero);
@@ -160,6 +191,7 @@ void Http::stop()
 {
     disconnect(m_manager, SIGNAL(finished(QNetworkReply*)), nullptr, nullptr);
     m_timeout.stop();
+    m_deadline.stop();
     if (m_reply) {
         QNetworkReply* reply = m_reply;
         m_reply = nullptr;

@@ -27,6 +27,15 @@ public:
 
     // Consecutive 301 responses followed before the request is given up as failed.
     static constexpr int kMaxRedirects = 10;
+    // Largest body kept in memory (scripts, pages, search results) and largest file written
+    // (banners): far above anything real. A request over either fails like any failed request.
+    static constexpr qint64 kMaxMemoryBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    void setLimits(qint64 memoryBytes, qint64 fileBytes)
+    {
+        m_maxMemory = memoryBytes;
+        m_maxFile = fileBytes;
+    }
 
 signals:
     void networkError(QNetworkReply::NetworkError error);
@@ -37,7 +46,7 @@ public slots:
 
 private slots:
     void timedOut();
-    void progressed();
+    void progressed(qint64 received, qint64 total);
 
 protected:
     QNetworkAccessManager* m_manager;
@@ -53,6 +62,12 @@ private:
     void issue(const QString& url);
     void failFile();
 
+    bool overLimit(qint64 bytes) const;
+
     QTimer m_timeout;
+    // Started once per get(): each byte restarts m_timeout, so a trickle needs this bound too.
+    QTimer m_deadline;
     int m_redirects = 0;
+    qint64 m_maxMemory = kMaxMemoryBytes;
+    qint64 m_maxFile = kMaxFileBytes;
 };

@@ -87,19 +87,24 @@ void Remote::readyRead()
         if (size < 0)
             continue;
         data.truncate(int(size));
-        const int zero = data.indexOf('\0');
-        if (zero >= 0)
-            data.truncate(zero);
-        const QStringList f = QString::fromUtf8(data).split(QLatin1Char('|'));
-        qDebug().noquote() << "Datagram From :" << sender.toString() << f.join(QLatin1Char('|'));
-        if (f.size() < 2 || f.at(0) != m_channel || !m_receiving)
-            continue;
-        if (!isNeighbour(sender)) {
-            qDebug() << "DATAGRAM REFUSED:" << sender.toString();
-            continue;
-        }
-        dispatch(f);
+        receive(data, sender);
     }
+}
+
+void Remote::receive(QByteArray data, const QHostAddress& sender)
+{
+    const int zero = data.indexOf('\0');
+    if (zero >= 0)
+        data.truncate(zero);
+    const QStringList f = QString::fromUtf8(data).split(QLatin1Char('|'));
+    qDebug().noquote() << "Datagram From :" << sender.toString() << f.join(QLatin1Char('|'));
+    if (f.size() < 2 || f.at(0) != m_channel || !m_receiving)
+        return;
+    if (!isNeighbour(sender)) {
+        qDebug() << "DATAGRAM REFUSED:" << sender.toString();
+        return;
+    }
+    dispatch(f);
 }
 
 void Remote::dispatch(const QStringList& f)

@@ -28,6 +28,8 @@ public:
     // The fields of a received "show" are used in file paths and the search: a 40-digit hash, and
     // an id and episode that cannot leave their directory.
     static bool isSafeShow(const QStringList& fields);
+    // One received datagram, as readyRead() hands it on.
+    void receive(QByteArray data, const QHostAddress& sender);
 
 public slots:
     void readyRead();

@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth xdotool libgl1-mesa-dri dbus fonts-nanum
   iproute2 util-linux
   desktop-file-utils appstream libxml2-utils
+  zlib1g-dev clang libclang-rt-14-dev
 )
 
 SUDO=""

@@ -151,7 +151,32 @@ void Search::start(QString id, QString episode, QString date, bool autoPlay, QSt
     }
 }
 
+QString Search::magnetHash(const QString& page)
+{
+    int pos = 0;
+    return extract(page, pos, QStringLiteral("magnet:?xt=urn:btih"), QStringLiteral(":"), QStringLiteral(">"))
+        .left(40)
+        .toLower();
+}
+
 void Search::getPage()
+{
+    // Records settled without a request (a known hash that turns out invalid) move the walk on
+    // from inside gotPage(); that comes back here as a flag, so a long list of such records is
+    // a loop, not a recursion one frame deep per record.
+    if (m_walking) {
+        m_walkOn = true;
+        return;
+    }
+    m_walking = true;
+    do {
+        m_walkOn = false;
+        walkOne();
+    } while (m_walkOn);
+    m_walking = false;
+}
+
+void Search::walkOne()
 {
     if (m_page < 0 || m_page >= m_results.m_entries.size()) {
         showStatus(QStringLiteral("noresults"));
@@ -176,13 +201,8 @@ void Search::gotPage()
     BackEnd* b = B();
     if (!b)
         return;
-    if (m_hash.size() != 40) {
-        int pos = 0;
-        m_hash = extract(m_data, pos, QStringLiteral("magnet:?xt=urn:btih"), QStringLiteral(":"),
-                         QStringLiteral(">"))
-                     .left(40)
-                     .toLower();
-    }
+    if (m_hash.size() != 40)
+        m_hash = magnetHash(m_data);
     if (!validHash(m_hash)) {
         qDebug() << "ERROR: Invalid Magnet";
         if (m_page >= 0 && m_page < m_results.m_entries.size() - 1) {

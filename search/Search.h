@@ -31,6 +31,8 @@ public:
     static QString filterCombined(QString episode);
     // The web search request for the current search, without the base address.
     QString query() const;
+    // The hash of the first magnet link of a result page, lower case (not yet checked).
+    static QString magnetHash(const QString& page);
     // "YYYY.MM.DD" as the catalogue keys its dates, from the six digits of m_date.
     QString dateKey() const;
     // Title and file list of the episode's date, for every catalogue entry of the programme.
@@ -52,4 +54,9 @@ public:
 public slots:
     void gotSearchResults();
     void gotPage();
+
+private:
+    void walkOne();
+    bool m_walking = false;
+    bool m_walkOn = false;
 };

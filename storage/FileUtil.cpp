@@ -33,6 +33,9 @@ void saveJson(QJsonObject object, QString path)
 
 int listFiles(QString dir, QList<QFileInfo>& files)
 {
+    // Symbolic links are never followed nor listed: a torrent may carry a link to any folder of
+    // the machine, and what lies behind it is not ours to size or delete. Not following links
+    // also means a link loop cannot make the walk endless.
     dir = QDir::cleanPath(dir);
     const QStringList names =
         QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -42,6 +45,8 @@ int listFiles(QString dir, QList<QFileInfo>& files)
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QFileInfo info(dir + QLatin1Char('/') + name);
+        if (info.isSymLink())
+            continue;
         if (info.isDir()) {
             listFiles(info.absoluteFilePath(), files);
         } else if (info.isFile()) {
@@ -54,6 +59,10 @@ int listFiles(QString dir, QList<QFileInfo>& files)
 
 bool removeDir(QString const& path)
 {
+    const QFileInfo top(path);
+    // A link given as the folder itself goes, not what it points to.
+    if (top.isSymLink())
+        return QFile::remove(path);
     QDir dir(path);
     if (!dir.exists())
         return true;
@@ -63,10 +72,9 @@ bool removeDir(QString const& path)
         if (!QFile::remove(f.absoluteFilePath()))
             return false;
     }
+    // removeRecursively() unlinks symbolic links without descending into them.
     return dir.removeRecursively();
 }
-
-namespace {
 
 bool isHash(const QString& s)
 {
@@ -80,8 +88,6 @@ bool isHash(const QString& s)
     }
     return true;
 }
-
-} // namespace
 
 QString findHashFromPath(QString path, const QString& boundary)
 {

@@ -14,9 +14,15 @@ QJsonObject loadJson(QString path);
 void saveJson(QJsonObject object, QString path);
 
 // Appends the files of the tree below dir (depth first, in directory order, hidden entries
-// skipped) to files; returns how many lie directly in dir.
+// skipped) to files; returns how many lie directly in dir. Symbolic links are neither listed
+// nor followed.
 int listFiles(QString dir, QList<QFileInfo>& files);
+// Deletes the tree; a symbolic link inside it (or the path itself, if a link) is removed as a
+// link, never what it points to.
 bool removeDir(QString const& path);
+
+// Exactly 40 hexadecimal digits, either case: an info-hash that may become a file name.
+bool isHash(const QString& s);
 
 // The 40-hex-digit directory that path lies in, searching upwards until the cache directory.
 QString findHashFromPath(QString path);

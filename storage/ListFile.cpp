@@ -1,5 +1,6 @@
 #include "storage/ListFile.h"
 
+#include <QDebug>
 #include <QSaveFile>
 
 void ListFile::init(QString path, int max)
@@ -12,19 +13,39 @@ void ListFile::load()
 {
     if (!m_file.open(QIODevice::ReadWrite))
         return;
-    QByteArray bytes = m_file.readAll();
+    // Far beyond any real list; a larger file is read up to this much and treated as damaged.
+    // Read as much as the file holds: read(max) would reserve the whole bound up front.
+    const bool cut = m_file.size() > kMaxFileBytes;
+    QByteArray bytes = m_file.read(qMin(m_file.size(), kMaxFileBytes));
     m_file.close();
 
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    QList<QByteArray> lines = bytes.split('\n');
     // The piece after the last line feed is either empty or an unterminated line: both go.
     lines.removeLast();
 
     m_entries.clear();
-    for (const QString& line : qAsConst(lines))
-        m_entries.append(line.split(QLatin1Char('\t')));
+    bool damaged = cut;
+    for (const QByteArray& line : qAsConst(lines)) {
+        // A record with a NUL in it is unreadable; the records around it are kept.
+        if (line.contains('\0')) {
+            damaged = true;
+            continue;
+        }
+        m_entries.append(QString::fromUtf8(line).split(QLatin1Char('\t')));
+    }
+    // The oldest records go first, as save() would drop them.
+    if (m_max > 0 && m_entries.size() > m_max)
+        m_entries.erase(m_entries.begin(), m_entries.begin() + (m_entries.size() - m_max));
+
+    // The next save rewrites the file from the readable records: the damaged original is kept
+    // beside it first, so nothing the user had is lost.
+    if (damaged) {
+        QString copy = m_file.fileName() + QStringLiteral(".damaged");
+        for (int i = 1; QFile::exists(copy); ++i)
+            copy = m_file.fileName() + QStringLiteral(".damaged.") + QString::number(i);
+        QFile::copy(m_file.fileName(), copy);
+        qWarning().noquote() << "damaged list file" << m_file.fileName() << "kept as" << copy;
+    }
 }
 
 void ListFile::add(QStringList fields, bool atFront)

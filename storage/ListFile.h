@@ -9,6 +9,11 @@
 class ListFile
 {
 public:
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+    // Loads the records; a damaged file (a NUL byte, or larger than kMaxFileBytes) keeps its
+    // readable records and is copied to "<file>.damaged" before anything rewrites it. At most
+    // the newest max records are kept.
     void init(QString path, int max);
     void load();
     void add(QStringList fields, bool atFront);

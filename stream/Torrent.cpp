@@ -402,6 +402,7 @@ void Torrent::processAlerts()
         }
         case lt::dht_outgoing_get_peers_alert::alert_type: {
             const auto* alert = lt::alert_cast<lt::dht_outgoing_get_peers_alert>(a);
+            qDebug().noquote() << "DHT_OUTGOING_GET_PEERS_ALERT" << toHex(alert->info_hash);
             if (toHex(alert->info_hash) != pendingHash)
                 break;
             ++lookupCount;

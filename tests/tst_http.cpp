@@ -3,7 +3,11 @@
 #include "HttpServer.h"
 #include "net/Http.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 // An Http user as the program's services are: it passes itself and one of its slots.
@@ -40,6 +44,7 @@ private slots:
         server = new HttpServer(this);
         QVERIFY(server->listen());
         QSettings().remove("deployment/httpTimeoutMs");
+        QSettings().remove("deployment/httpDeadlineMs");
     }
     void cleanup()
     {
@@ -139,6 +144,91 @@ private slots:
         Client c;
         c.get(server->base() + "/hang", path, &c, SLOT(done()));
         QTRY_COMPARE_WITH_TIMEOUT(c.calls, 1, 5000);
+        QVERIFY(c.data.isEmpty());
+        QVERIFY(!c.isBusy());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // A body that keeps trickling never trips the inactivity bound: the overall deadline ends it.
+    void trickleHitsTheDeadline_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("in memory") << false;
+        QTest::newRow("into a file") << true;
+    }
+    void trickleHitsTheDeadline()
+    {
+        QFETCH(bool, toFile);
+        QSettings().setValue("deployment/httpTimeoutMs", 1000);
+        QSettings().setValue("deployment/httpDeadlineMs", 1500);
+        QTcpServer trickle;
+        QVERIFY(trickle.listen(QHostAddress::LocalHost));
+        QTimer drip;
+        QList<QPointer<QTcpSocket>> sockets;
+        connect(&trickle, &QTcpServer::newConnection, [&] {
+            QTcpSocket* s = trickle.nextPendingConnection();
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            sockets << s;
+        });
+        connect(&drip, &QTimer::timeout, [&] {
+            for (QTcpSocket* s : qAsConst(sockets))
+                if (s)
+                    s->write("x");
+        });
+        drip.start(200);
+        const QString path = dir.filePath("trickle");
+        Client c;
+        QElapsedTimer clock;
+        clock.start();
+        c.get(QString("http://127.0.0.1:%1/t").arg(trickle.serverPort()), toFile ? path : QString(), &c,
+              SLOT(done()));
+        QTRY_COMPARE_WITH_TIMEOUT(c.calls, 1, 10000);
+        QVERIFY(clock.elapsed() >= 1400);
+        QVERIFY(c.data.isEmpty());
+        QVERIFY(!c.isBusy());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Bodies over the limit fail as any failed request does: no text, no file.
+    void sizeLimits_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("declared");
+        QTest::newRow("memory, length declared") << false << true;
+        QTest::newRow("memory, chunked") << false << false;
+        QTest::newRow("file, length declared") << true << true;
+        QTest::newRow("file, chunked") << true << false;
+    }
+    void sizeLimits()
+    {
+        QFETCH(bool, toFile);
+        QFETCH(bool, declared);
+        QTcpServer big;
+        QVERIFY(big.listen(QHostAddress::LocalHost));
+        const QByteArray body(300000, 'b');
+        connect(&big, &QTcpServer::newConnection, [&] {
+            QTcpSocket* s = big.nextPendingConnection();
+            if (declared) {
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            } else {
+                s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+                for (int i = 0; i < body.size(); i += 10000)
+                    s->write(QByteArray::number(10000, 16) + "\r\n" + body.mid(i, 10000) + "\r\n");
+                s->write("0\r\n\r\n");
+            }
+        });
+        const QString url = QString("http://127.0.0.1:%1/big").arg(big.serverPort());
+        const QString path = dir.filePath("big");
+        // Within the limit the same body arrives whole.
+        Client fits;
+        fits.get(url, toFile ? path : QString(), &fits, SLOT(done()));
+        QTRY_COMPARE_WITH_TIMEOUT(fits.calls, 1, 10000);
+        QCOMPARE(toFile ? read(path).size() : fits.data.size(), body.size());
+
+        Client c;
+        c.setLimits(100000, 100000);
+        c.get(url, toFile ? path : QString(), &c, SLOT(done()));
+        QTRY_COMPARE_WITH_TIMEOUT(c.calls, 1, 10000);
         QVERIFY(c.data.isEmpty());
         QVERIFY(!c.isBusy());
         QVERIFY(!QFile::exists(path));

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include <QRegularExpression>
+
 #include "CommandLog.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
@@ -26,12 +28,17 @@ class TestRemote : public QObject
         probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
         return probe.localPort();
     }
+    static int received()
+    {
+        return CommandLog::messages().filter(QRegularExpression("^Datagram From")).size();
+    }
+    // Returns once the program has read the datagram (and acted on it, or refused it).
     void send(const QByteArray& datagram)
     {
+        const int before = received();
         QUdpSocket socket;
         socket.writeDatagram(datagram, QHostAddress::LocalHost, port);
-        // One round through the event loop delivers it.
-        QTest::qWait(150);
+        QTRY_VERIFY(received() > before);
     }
 
 private slots:
@@ -134,13 +141,13 @@ private slots:
     {
         QUdpSocket stats;
         QVERIFY(stats.bind(QHostAddress(QHostAddress::LocalHost), 0));
-        // Without a host nothing is sent.
-        backEnd->m_remote.sendStats("play|nothing");
-        QTest::qWait(100);
-        QVERIFY(!stats.hasPendingDatagrams());
+        // Without a host nothing is sent, though the port is the listening one: a datagram sent
+        // here would reach the socket before the one below, over the same loopback path.
+        QSettings().setValue("deployment/statsPort", stats.localPort());
+        Remote silent;
+        silent.sendStats("play|nothing");
 
         QSettings().setValue("deployment/statsHost", "127.0.0.1");
-        QSettings().setValue("deployment/statsPort", stats.localPort());
         Remote remote;
         QTRY_VERIFY(CommandLog::messages().contains("Found address: \"127.0.0.1\""));
         remote.sendStats("play|a.mp4|" + hash + "|myshow|7");

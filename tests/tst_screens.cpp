@@ -30,6 +30,13 @@ class TestScreens : public QObject
         image.save(dir + "/" + name + ".png");
         return image;
     }
+    // Rows of a page's list (its m_list, or the property named): what the user sees listed.
+    int rows(const QString& page, const char* list = "m_list") const
+    {
+        QObject* object = backEnd->find(page);
+        QObject* view = object ? object->property(list).value<QObject*>() : nullptr;
+        return view ? view->property("count").toInt() : -1;
+    }
     static int lit(const QImage& image)
     {
         int count = 0;
@@ -59,12 +66,25 @@ private slots:
         delete engine;
     }
 
+    // The test profile's data server refuses and there is no saved catalogue: the overlay says
+    // so and offers to retry or quit instead of waiting.
     void startupOverlay()
     {
+        QTRY_COMPARE(backEnd->getProperty("_BUSY_", "m_mode").toString(), QString("retry"));
         const QImage image = shoot("startup");
         QVERIFY(backEnd->getProperty("_BUSY_", "visible").toBool());
+        QCOMPARE(backEnd->getProperty("_BUSY_", "m_textA").toString(), QString("저장된 프로그램 목록이 없습니다"));
+        QObject* ok = backEnd->getProperty("_BUSY_", "m_b_ok").value<QObject*>();
+        QObject* cancel = backEnd->getProperty("_BUSY_", "m_b_cancel").value<QObject*>();
+        QVERIFY(ok->property("visible").toBool() && cancel->property("visible").toBool());
+        QCOMPARE(ok->property("m_text").toString(), QString("다시 시도"));
+        QCOMPARE(cancel->property("m_text").toString(), QString("종료"));
+        QVERIFY(lit(image) > 20); // text, icon and buttons were drawn on the black overlay
+
+        // Retrying puts the overlay back to waiting while the script is fetched again.
+        QMetaObject::invokeMethod(backEnd->find("_BUSY_"), "ok");
         QCOMPARE(backEnd->getProperty("_BUSY_", "m_textA").toString(), QString("초기화 중입니다"));
-        QVERIFY(lit(image) > 20); // text and icon were drawn on the black overlay
+        QTRY_COMPARE(backEnd->getProperty("_BUSY_", "m_mode").toString(), QString("retry"));
     }
 
     // The sample catalogue, as if the publisher had delivered it, with some history and cache.
@@ -116,6 +136,26 @@ private slots:
         backEnd->setProperty("_MAIN_TAB_", "m_currentIndex", tab);
         const QImage image = shoot(QString("tab%1").arg(tab));
         QVERIFY(lit(image) > 20);
+        // What each page lists: the programme's episodes, the catalogue, the two favourites
+        // still in it, the two history records.
+        const int catalogue = int(backEnd->m_programs.size());
+        switch (tab) {
+        case 1:
+            QCOMPARE(backEnd->getProperty("_PAGE_PROGRAM_", "m_id").toString(), QString("runningman"));
+            QVERIFY(rows("_PAGE_PROGRAM_", "m_l_episode") > 0);
+            break;
+        case 2:
+            QCOMPARE(rows("_PAGE_BROWSE_"), catalogue);
+            break;
+        case 3:
+            QCOMPARE(rows("_PAGE_FAVORITE_"), 2);
+            break;
+        case 4:
+            QCOMPARE(rows("_PAGE_HISTORY_"), 2);
+            break;
+        default:
+            break;
+        }
     }
 
     void pages_data()
@@ -152,6 +192,10 @@ private slots:
         }
         const QImage image = shoot(QString(QTest::currentDataTag()));
         QVERIFY(lit(image) > 20);
+        if (category >= 0)
+            QVERIFY2(rows("_PAGE_BROWSE_") > 0, QTest::currentDataTag());
+        if (subpage == 0)
+            QCOMPARE(rows("_PAGE_CACHE_"), 1);
     }
 
     void quitConfirmation()

@@ -5,6 +5,7 @@
 #include "Publisher.h"
 #include "SampleContent.h"
 #include "backend/BackEnd.h"
+#include "backend/ScriptRetry.h"
 #include "backend/Deployment.h"
 #include "storage/FileUtil.h"
 
@@ -108,8 +109,18 @@ private slots:
             << ("M|a|b\nP|" + h1 + "|x\nU|9.0|W|" + h2 + "\nQ|x\n").toUtf8() << "" << ""
             << QStringList{} << QStringList{};
         QTest::newRow("message") << "update" << QByteArray("M|점검 안내\r") << "" << ""
-            << QStringList{} << QStringList{"message:점검 안내\r"};
-        QTest::newRow("failed request") << "init" << QByteArray() << "" << "" << QStringList{} << QStringList{};
+            << QStringList{} << QStringList{"message:점검 안내"};
+        // Hashes in either case, lines ending in CR LF: the same catalogue.
+        QTest::newRow("upper-case hash") << "update" << ("P|" + QString(40, 'A')).toUtf8() << "" << ""
+            << (QStringList{"get|program|" + QString(40, 'a')} + feed) << QStringList{"credit"};
+        QTest::newRow("CR LF") << "update" << ("M|안내\r\nP|" + h1 + "\r\n").toUtf8() << "" << ""
+            << (QStringList{"get|program|" + h1} + feed) << QStringList{"message:안내", "credit"};
+        // No script and no saved catalogue: the overlay says so and offers to retry or quit.
+        QTest::newRow("failed request") << "init" << QByteArray() << "" << "" << QStringList{}
+            << QStringList{"setTextA:저장된 프로그램 목록이 없습니다:string", "setActionOk:{retry}",
+                           "setActionCancel:quit", "start:retry"};
+        QTest::newRow("P without a hash") << "update" << QByteArray("P|\nP|xyz\nP|" + QByteArray(40, 'g')) << "" << ""
+            << QStringList{} << QStringList{};
     }
 
     void scripts()
@@ -141,6 +152,146 @@ private slots:
         QCOMPARE(server->requests.last(), QString("/c"));
         if (!queue.isEmpty() && kind == "init")
             QCOMPARE(QSettings().value("showHelp").toString(), QString("0"));
+    }
+
+    // Start-up without a script (refused, empty "P|", a NUL before the "P" line, a hang past the
+    // inactivity bound): the saved catalogue comes up, the overlay stops with a message, no help
+    // tour covers it, and the script is fetched again after a growing pause until one arrives.
+    void startupFallsBackToSavedCatalogue_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("hang");
+        QTest::newRow("server error") << QByteArray("oops") << 500 << false;
+        QTest::newRow("empty P line") << QByteArray("P|\n") << 200 << false;
+        QTest::newRow("NUL in script") << QByteArray("M|x\n") + '\0' + "P|" + QByteArray(40, '1') << 200 << false;
+        QTest::newRow("hangs") << QByteArray() << 200 << true;
+    }
+    void startupFallsBackToSavedCatalogue()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, status);
+        QFETCH(bool, hang);
+        QSettings().setValue("deployment/httpTimeoutMs", 500);
+        QSettings().setValue("deployment/scriptRetryMs", 300);
+        QDir().mkpath(dataDir() + "/program");
+        const QJsonArray saved{QJsonObject{{"id", "a"}, {"title", "A"}}, QJsonObject{{"id", "b"}, {"title", "B"}}};
+        QFile file(dataDir() + "/program/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Publisher::encode(saved, Deployment::catalogueMask()));
+        file.close();
+        HttpServer::Response r;
+        r.status = status;
+        r.body = script;
+        r.hang = hang;
+        server->route("/c", r);
+
+        startBackEnd(false);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("start:message"), 10000);
+        const QStringList l = log();
+        QVERIFY(l.contains("browse:2"));
+        QVERIFY(l.indexOf("stop") > l.indexOf("browse:2"));
+        QVERIFY(l.indexOf("start:message") > l.indexOf("stop"));
+        QVERIFY(l.contains("setTextA:서버에 연결할 수 없습니다:string"));
+        QVERIFY(!CommandLog::lines().contains("help"));
+        QVERIFY(QSettings().value("showHelp").toString() != "0");
+        QCOMPARE(backEnd->m_programs.size(), 2);
+
+        // Attempts keep coming, each pause longer than the one before.
+        QTRY_VERIFY_WITH_TIMEOUT(server->requests.count("/c") >= 3, 15000);
+        QVERIFY(backEnd->m_retry.nextDelayMs() >= 1200);
+        QVERIFY(backEnd->m_retry.nextDelayMs() <= ScriptRetry::kMaxDelayMs);
+
+        // Once the server answers, its catalogue is asked for as usual.
+        const QString h(40, QLatin1Char('c'));
+        server->route("/c", ("P|" + h).toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(CommandLog::lines().contains("get|program|" + h), 15000);
+    }
+
+    void startupWithoutCatalogueOffersRetry()
+    {
+        QSettings().setValue("deployment/scriptRetryMs", 60000);
+        server->route("/c", QByteArray("down"), 503);
+        startBackEnd(false);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("start:retry"), 10000);
+        QVERIFY(log().contains("setActionOk:{retry}"));
+        QVERIFY(log().contains("setActionCancel:quit"));
+        QVERIFY(!log().contains("stop"));
+        QVERIFY(backEnd->m_commands.isEmpty());
+        // The retry the overlay offers is a start-up script again, which now brings the
+        // usual end of start-up.
+        const QString h(40, QLatin1Char('e'));
+        server->route("/c", ("P|" + h).toUtf8());
+        QSettings().setValue("showHelp", "0");
+        clearLog();
+        backEnd->command("get|command|init");
+        QTRY_VERIFY(CommandLog::lines().contains("get|program|" + h));
+        QVERIFY(backEnd->m_commands.contains("busy|stop"));
+    }
+
+    // A malformed "U" line cleans up nothing in the download folder.
+    void malformedUpgradeLineKeepsFiles_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("short hash") << QByteArray("U|9.9|M|zz");
+        QTest::newRow("hash not hex") << QByteArray("U|9.9|M|" + QByteArray(40, 'z'));
+        QTest::newRow("version not a number") << QByteArray("U|9.9x|M|" + QByteArray(40, 'a'));
+        QTest::newRow("empty version") << QByteArray("U||M|" + QByteArray(40, 'a'));
+    }
+    void malformedUpgradeLineKeepsFiles()
+    {
+        QFETCH(QByteArray, line);
+        startBackEnd();
+        for (const char* name : {"ZEBO_0.93.dmg", "notes.txt"}) {
+            QFile f(backEnd->m_pathDownload + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        runScript("update", line);
+        QVERIFY(QFileInfo::exists(backEnd->m_pathDownload + "/ZEBO_0.93.dmg"));
+        QVERIFY(QFileInfo::exists(backEnd->m_pathDownload + "/notes.txt"));
+        QCOMPARE(backEnd->m_torrent.upgradeHash, QString());
+    }
+
+    // Lines that put a hash into a path take 40 hexadecimal digits and nothing else.
+    void hashInPathIsChecked_data()
+    {
+        QTest::addColumn<QString>("line");
+        // 40 characters that climb out of the cache and history folders.
+        const QString climb = "../" + QString(37, 'v');
+        QTest::newRow("delete cache") << "delete|cache|" + climb;
+        QTest::newRow("queue") << "que|" + climb + "|0";
+        QTest::newRow("seek") << "log|seek|" + climb + "|1000";
+        QTest::newRow("play") << "play|%1|" + climb + "|id|1|0";
+    }
+    void hashInPathIsChecked()
+    {
+        QFETCH(QString, line);
+        startBackEnd();
+        const QString victimName = QString(37, 'v');
+        // What "../" + 37 v's names next to the cache folder and next to the history folder.
+        const QString besideCache = movies->path() + "/" + victimName;
+        const QString besideHistory = backEnd->m_pathData + "/" + victimName;
+        QDir().mkpath(besideCache);
+        QFile precious(besideCache + "/precious");
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.close();
+        const QString episode = movies->path() + "/episode.mp4";
+        QFile e(episode);
+        QVERIFY(e.open(QIODevice::WriteOnly));
+        e.close();
+        saveJson(QJsonObject{{"hash", QString(40, 'f')}, {"id", "x"}, {"episode", "1"}, {"filePath", episode}},
+                 besideHistory);
+        backEnd->m_playLog.m_entries.append({"x", "1", "../" + victimName, "d", "t", "0", episode, "T"});
+        CommandLog::clear();
+        clearLog();
+        backEnd->command(line.contains("%1") ? line.arg(episode) : line);
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(QFileInfo::exists(besideCache + "/precious"));
+        QVERIFY(!loadJson(besideHistory).contains("seek"));
+        QVERIFY(CommandLog::starting("play|").size() <= (line.startsWith("play|") ? 1 : 0));
+        QVERIFY(log().filter("playVideo").isEmpty());
+        QCOMPARE(backEnd->m_playLog.m_entries.size(), 1);
     }
 
     void sameCatalogueHashDoesNothing()
@@ -181,13 +332,25 @@ private slots:
         QTest::addColumn<int>("programs");
         const QJsonArray two{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}}};
         const quint8 mask = Deployment::catalogueMask();
+        const auto masked = [mask](QByteArray bytes) {
+            for (char& c : bytes)
+                c ^= char(mask);
+            return bytes;
+        };
+        // Undecodable: the catalogue in hand (one programme, "old") stays.
         QTest::newRow("good") << Publisher::encode(two, mask) << 2;
-        QTest::newRow("wrong mask") << Publisher::encode(two, mask ^ 0x11) << 0;
-        QTest::newRow("truncated") << Publisher::encode(two, mask).left(12) << 0;
-        QByteArray object = qCompress(QJsonDocument(QJsonObject{{"id", "a"}}).toJson());
-        for (char& c : object)
-            c ^= char(mask);
-        QTest::newRow("object, not array") << object << 0;
+        QTest::newRow("wrong mask") << Publisher::encode(two, mask ^ 0x11) << 1;
+        QTest::newRow("truncated") << Publisher::encode(two, mask).left(12) << 1;
+        QTest::newRow("not zlib") << masked("\0\0\0\x10not a zlib stream") << 1;
+        QTest::newRow("object, not array") << masked(qCompress(QJsonDocument(QJsonObject{{"id", "a"}}).toJson())) << 1;
+        // Inflates past any real catalogue, whatever the header says.
+        QByteArray bomb = qCompress("[" + QByteArray(80 * 1024 * 1024, ' ') + "]", 9);
+        QTest::newRow("inflates too far") << masked(bomb) << 1;
+        bomb[0] = bomb[1] = bomb[2] = bomb[3] = 0;
+        QTest::newRow("header says nothing") << masked(bomb) << 1;
+        // Entries that are not programmes go; the rest stay.
+        QTest::newRow("null and numbers") << Publisher::encode(QJsonArray{QJsonValue(), 7, "x", QJsonObject{{"id", "a"}}}, mask) << 1;
+        QTest::newRow("programme without id") << Publisher::encode(QJsonArray{QJsonObject{{"title", "a"}}, QJsonObject{{"id", 3}}, QJsonObject{{"id", "b"}}}, mask) << 1;
     }
 
     void catalogueDecoding()
@@ -200,8 +363,35 @@ private slots:
         file.write(bytes);
         file.close();
         backEnd->m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
+        QFile::remove(backEnd->m_pathProgram + "/p.data");
         backEnd->gotProgram();
         QCOMPARE(backEnd->m_programs.size(), programs);
+        const bool good = backEnd->m_programs.first().toObject().value("id") != "old";
+        // Only a catalogue that decodes replaces the saved copy; one that does not is said.
+        QCOMPARE(QFileInfo::exists(backEnd->m_pathProgram + "/p.data"), good);
+        QTRY_COMPARE(log().contains("start:message"), !good);
+        if (!good)
+            QVERIFY(log().contains("setTextA:새 프로그램 목록을 읽을 수 없습니다:string"));
+    }
+
+    void wrongTypedFieldsAreDropped()
+    {
+        startBackEnd();
+        const QJsonArray programmes{QJsonObject{{"id", "a"}, {"title", 5}, {"episode", "x"}, {"banner", QJsonArray{}},
+                                                {"day", QJsonArray{"월", "금"}}, {"rating", "90"}, {"extra", 1}},
+                                    QJsonObject{{"id", "b"}, {"day", QJsonArray{1}}, {"hash", QJsonObject{}}}};
+        QFile file(backEnd->m_pathDownload + "/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Publisher::encode(programmes, Deployment::catalogueMask()));
+        file.close();
+        backEnd->gotProgram();
+        QCOMPARE(backEnd->m_programs.size(), 2);
+        const QJsonObject a = backEnd->m_programs.at(0).toObject();
+        QCOMPARE(a.keys(), (QStringList{"day", "extra", "id", "rating"}));
+        QCOMPARE(backEnd->m_programs.at(1).toObject().keys(), (QStringList{"hash", "id"}));
+        // The browse page takes it without a hitch.
+        backEnd->command("update|browse");
+        QVERIFY(log().contains("browse:2"));
     }
 
     void missingCatalogueKeepsPrevious()
@@ -229,16 +419,28 @@ private slots:
     void catalogueTimeoutFreesTheQueue()
     {
         QSettings().setValue("deployment/catalogueTimeoutMs", 400);
+        // The catalogue of the last run stands in while the new one does not come.
+        QDir().mkpath(dataDir() + "/program");
+        QFile saved(dataDir() + "/program/p.data");
+        QVERIFY(saved.open(QIODevice::WriteOnly));
+        saved.write(Publisher::encode(QJsonArray{QJsonObject{{"id", "saved"}}}, Deployment::catalogueMask()));
+        saved.close();
         startBackEnd();
         const QString nobody(40, QLatin1Char('d'));
         server->route("/c", ("P|" + nobody).toUtf8());
-        QSettings().setValue("showHelp", "0");
+        QSettings().setValue("showHelp", "1");
         backEnd->command("get|command|init");
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 5000);
         QCOMPARE(backEnd->m_torrent.programHash, QString());
         const QStringList l = log();
         QVERIFY(l.indexOf("stop") >= 0);
         QVERIFY(l.lastIndexOf("start:message") > l.indexOf("stop"));
+        // The Korean reaches the overlay as Korean.
+        QVERIFY2(l.contains("setTextA:프로그램 목록을 불러오지 못했습니다:string"), qPrintable(l.join('\n')));
+        QVERIFY(l.contains("browse:1"));
+        // The tour would cover the message: it waits for the next start.
+        QVERIFY(!CommandLog::lines().contains("help"));
+        QVERIFY(QSettings().value("showHelp").toString() != "0");
         // The next script with the same hash tries again.
         CommandLog::clear();
         backEnd->command("get|command|update");

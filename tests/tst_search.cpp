@@ -246,6 +246,35 @@ private slots:
         }
     }
 
+    // Records whose hash column is filled but invalid are stepped over in a loop: a hostile
+    // list of any length neither recurses nor overflows the stack. Lists read from disk are
+    // bounded.
+    void longListOfBadHashes()
+    {
+        catalogue({});
+        const QString bad(40, QLatin1Char('z'));
+        QByteArray cached;
+        for (int i = 0; i < 5000; ++i)
+            cached += "FILE " + QByteArray::number(i) + "\t\t" + bad.toUtf8() + "\n";
+        QFile list(backEnd->m_pathGoogle + "/myshow_7");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(cached);
+        list.close();
+        backEnd->command("search|start|myshow|7|2018.07.15|1");
+        settle();
+        QVERIFY(search().m_results.m_entries.size() <= 1024);
+        QCOMPARE(search().m_status, QString("noresults"));
+
+        QList<QStringList> many;
+        for (int i = 0; i < 300000; ++i)
+            many.append({"f", QString(), bad});
+        search().m_results.m_entries = many;
+        search().setPage(0);
+        search().getPage();
+        QCOMPARE(search().m_status, QString("noresults"));
+        QVERIFY(web->requests.isEmpty());
+    }
+
     void userPicksAResult()
     {
         catalogue({});

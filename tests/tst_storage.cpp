@@ -38,7 +38,14 @@ private slots:
         QTest::newRow("empty middle line") << QByteArray("a\n\nb\n") << R{{"a"}, {""}, {"b"}};
         QTest::newRow("empty fields") << QByteArray("\t\tx\n") << R{{"", "", "x"}};
         QTest::newRow("CR LF keeps CR") << QByteArray("a\tb\r\nc\r\n") << R{{"a", "b\r"}, {"c\r"}};
-        QTest::newRow("zero byte") << QByteArray("a\nb\n\0c\nd\n", 9) << R{{"a"}, {"b"}};
+        // A NUL spoils its own record only; the records after it stay.
+        QTest::newRow("zero byte") << QByteArray("a\nb\n\0c\nd\n", 9) << R{{"a"}, {"b"}, {"d"}};
+        QTest::newRow("zero byte mid record") << QByteArray("a\tb\nc\0x\ty\ne\n", 13) << R{{"a", "b"}, {"e"}};
+        QByteArray twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve += QByteArray::number(i) + '\n';
+        QTest::newRow("over capacity keeps the newest") << twelve
+            << R{{"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}, {"9"}, {"10"}, {"11"}};
         QTest::newRow("utf-8") << QByteArray("런닝맨\t410\n") << R{{"런닝맨", "410"}};
         QTest::newRow("empty file") << QByteArray() << R{};
     }
@@ -54,6 +61,46 @@ private slots:
         list.init(path, 10);
         list.load();
         QCOMPARE(list.m_entries, records);
+        // A damaged file is kept as it was beside the list, before anything rewrites it.
+        QCOMPARE(read(path + ".damaged"), bytes.contains('\0') ? bytes : QByteArray());
+        QVERIFY(list.save());
+        QCOMPARE(read(path + ".damaged"), bytes.contains('\0') ? bytes : QByteArray());
+    }
+
+    void symbolicLinksAreNotFollowed()
+    {
+        QTemporaryDir outside;
+        write(outside.filePath("precious"), "keep me");
+        QTemporaryDir dir;
+        const QString entry = dir.filePath("0123456789abcdef0123456789abcdef01234567");
+        QDir().mkpath(entry + "/sub");
+        write(entry + "/sub/episode.mp4", "video");
+        QVERIFY(QFile::link(outside.path(), entry + "/sub/to-outside"));
+        QVERIFY(QFile::link(outside.filePath("precious"), entry + "/file-link"));
+        // Two links into each other's folders: a walk that followed them would never end.
+        QDir().mkpath(dir.filePath("a"));
+        QDir().mkpath(dir.filePath("b"));
+        QVERIFY(QFile::link(dir.filePath("b"), dir.filePath("a/to-b")));
+        QVERIFY(QFile::link(dir.filePath("a"), dir.filePath("b/to-a")));
+
+        QList<QFileInfo> files;
+        listFiles(dir.path(), files);
+        QStringList names;
+        for (const QFileInfo& f : files)
+            names << f.fileName();
+        QCOMPARE(names, QStringList{"episode.mp4"});
+
+        QVERIFY(removeDir(entry));
+        QVERIFY(!QFileInfo::exists(entry));
+        QCOMPARE(read(outside.filePath("precious")), QByteArray("keep me"));
+
+        // A link given as the folder to remove goes itself.
+        QVERIFY(QFile::link(outside.path(), dir.filePath("link-dir")));
+        QVERIFY(removeDir(dir.filePath("link-dir")));
+        QVERIFY(!QFileInfo(dir.filePath("link-dir")).isSymLink());
+        QCOMPARE(read(outside.filePath("precious")), QByteArray("keep me"));
+        QVERIFY(removeDir(dir.filePath("a")));
+        QVERIFY(QFileInfo::exists(dir.filePath("b")));
     }
 
     void listFileMissingIsCreatedEmpty()

@@ -233,7 +233,8 @@ private slots:
         if (readded) {
             QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(resumeDir() + "/" + hash), 15000);
         } else {
-            QTest::qWait(5600);
+            // The check has run (its timer is single-shot and a re-add would restart it).
+            QTRY_VERIFY_WITH_TIMEOUT(!torrent().dhtCheckTimer.isActive(), 15000);
             QVERIFY(QFile::exists(resumeDir() + "/" + hash));
         }
         QCOMPARE(torrent().pendingHash, hash);
@@ -254,7 +255,8 @@ private slots:
         // Lookups for a hash that is not the pending one change nothing.
         pend(other);
         torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash);
-        QTest::qWait(3000);
+        // The lookup for it has been seen, and ignored.
+        QTRY_VERIFY_WITH_TIMEOUT(CommandLog::messages().contains("DHT_OUTGOING_GET_PEERS_ALERT " + hash), 15000);
         QCOMPARE(torrent().lookupCount, 0);
         QVERIFY(CommandLog::starting("busy|setTextA|_Connecting_").isEmpty());
 

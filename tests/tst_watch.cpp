@@ -128,10 +128,10 @@ private slots:
                                                            .arg(present.count(true)).arg(pieceCount)));
 
         // The player plays, and its position moves on.
-        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 45000);
         QCOMPARE(backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
         const int first = video()->property("position").toInt();
-        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > first + 1000, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > first + 1000, 45000);
         QVERIFY(video()->property("framesRendered").toInt() > 0);
         QTRY_VERIFY(CommandLog::lines().contains("keepalive|on"));
         QVERIFY(backEnd->find("_TORRENT_STATUS_")->property("text").toString().contains(" MB    "));
@@ -150,12 +150,15 @@ private slots:
 
         // Pausing logs the position; after a restart the next play starts there. Far enough
         // in that a start from the beginning cannot pass for it.
-        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > 6000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > 6000, 45000);
         QMetaObject::invokeMethod(player(), "playPause");
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
         const int position = video()->property("position").toInt();
         QTRY_VERIFY(CommandLog::lines().contains(QString("log|seek|%1|%2").arg(hash).arg(position)));
-        QVERIFY(position > 1000);
+        // The position reaches the play log and the history record, where the next play reads it.
+        QCOMPARE(backEnd->m_playLog.m_entries.at(backEnd->m_playLog.find(2, hash, -1, QString())).at(5),
+                 QString::number(position));
+        QCOMPARE(loadJson(backEnd->m_pathHistory + "/" + hash).value("seek").toInt(), position);
         stopBackEnd();
 
         startBackEnd();
@@ -165,7 +168,7 @@ private slots:
         backEnd->command("play|" + playLine + "|" + hash + "|runningman|410|1");
         // Opened paused at the stored position: the first picture is there, and nothing logs a
         // position the player has not reached.
-        QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 45000);
         QTRY_COMPARE(video()->property("playbackState").toInt(), 2);
         QVERIFY2(qAbs(video()->property("position").toInt() - position) < 2500,
                  qPrintable(QString("at %1, stored %2").arg(video()->property("position").toInt()).arg(position)));

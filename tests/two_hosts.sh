@@ -94,15 +94,44 @@ for host in sender receiver; do
     sleep 0.5
   done
 done
-sleep 3
 
 shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i ":$1" -frames:v 1 "$SHOTS/$2.png"; }
-shot "$DA" two-hosts-sender-start
+# The window (960x540, opened in the middle of the 1280x800 screen) as 48x27 grey levels, one a line.
+frame() {
+  ffmpeg -loglevel error -f x11grab -video_size 960x540 -i ":$1+160,130" -frames:v 1 \
+    -vf scale=48:27 -pix_fmt gray -f rawvideo - | od -An -v -tu1 | tr -s ' ' '\n' | sed '/^$/d'
+}
+# "changed mean": how many of the 1296 points differ by more than 16 levels between two frames,
+# and the mean grey level of the second.
+compare() { paste "$1" "$2" | awk '{d = $1 - $2; if (d < 0) d = -d; if (d > 16) c++; s += $2} END {print c + 0, int(s / NR)}'; }
+# Waits until the window shows the same picture twice in a row, 0.3 s apart: the overlay has
+# gone and the page has finished moving. Gives up after about 30 s.
+settle() {
+  frame "$1" > "$WORK/settle.a"
+  for _ in $(seq 1 100); do
+    sleep 0.3
+    frame "$1" > "$WORK/settle.b"
+    read -r changed _ < <(compare "$WORK/settle.a" "$WORK/settle.b")
+    [ "$changed" -eq 0 ] && return 0
+    mv "$WORK/settle.b" "$WORK/settle.a"
+  done
+  return 1
+}
 
-# On the sender: the first programme of the browse page, then its watch-now button. The window
-# opens at 960x540 in the middle of the 1280x800 screen.
+settle "$DA" || { echo "two_hosts: FAILED - the sender's window never came to rest"; exit 1; }
+shot "$DA" two-hosts-sender-start
+frame "$DA" > "$WORK/browse"
+
+# On the sender: the first programme of the browse page, then, once the programme page shows,
+# its watch-now button.
 DISPLAY=":$DA" xdotool mousemove 640 216 click 1
-sleep 2
+for _ in $(seq 1 100); do
+  frame "$DA" > "$WORK/now"
+  read -r changed _ < <(compare "$WORK/browse" "$WORK/now")
+  [ "$changed" -gt 100 ] && break
+  sleep 0.3
+done
+settle "$DA" || { echo "two_hosts: FAILED - the programme page never came to rest"; exit 1; }
 shot "$DA" two-hosts-sender-programme
 DISPLAY=":$DA" xdotool mousemove 1053 612 click 1
 
@@ -111,12 +140,27 @@ for _ in $(seq 1 180); do
   [ -s "$PLAYLOG" ] && break
   sleep 0.5
 done
-sleep 4
-shot "$DB" two-hosts-receiver-playing
-shot "$DA" two-hosts-sender-after
-
 if [ ! -s "$PLAYLOG" ]; then
   echo "two_hosts: FAILED - the receiver played nothing"
+  exit 1
+fi
+# The play log is written before the player is asked: the receiver plays once its window shows
+# a bright picture (the overlays are black) that keeps changing (a paused or stuck picture does
+# not), twice in a row.
+playing=0
+frame "$DB" > "$WORK/play.a"
+for _ in $(seq 1 120); do
+  sleep 0.5
+  frame "$DB" > "$WORK/play.b"
+  read -r changed mean < <(compare "$WORK/play.a" "$WORK/play.b")
+  if [ "$changed" -ge 10 ] && [ "$mean" -gt 40 ]; then playing=$((playing + 1)); else playing=0; fi
+  [ "$playing" -ge 2 ] && break
+  mv "$WORK/play.b" "$WORK/play.a"
+done
+shot "$DB" two-hosts-receiver-playing
+shot "$DA" two-hosts-sender-after
+if [ "$playing" -lt 2 ]; then
+  echo "two_hosts: FAILED - the receiver's window shows no moving picture (last: $changed points changed, mean $mean)"
   exit 1
 fi
 if [ -s "$WORK/sender/data/NORL/ZEBO/history/play.log" ]; then

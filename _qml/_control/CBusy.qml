@@ -150,13 +150,14 @@ Rectangle {
         i_busy_pulse.restart()
         if (mode === "search")
             layout(true, true, true)
-        else if (mode === "okcancel")
+        else if (mode === "okcancel" || mode === "retry")
             layout(false, true, true)
         else if (mode === "message" || mode === "cancel")
             layout(false, false, true)
         else if (mode === "wait")
             layout(false, false, false)
-        i_busy_cancel.m_text = T.t(mode === "message" ? "Close" : "Cancel")
+        i_busy_cancel.m_text = T.t(mode === "message" ? "Close" : mode === "retry" ? "Exit" : "Cancel")
+        i_busy_ok.m_text = T.t(mode === "retry" ? "Retry" : "Yes")
         visible = true
     }
     function stop() {
@@ -198,6 +199,15 @@ Rectangle {
             i_busy_list.enabled = false
         } else if (m_actionOk === "{quit}") {
             quit()
+        } else if (m_actionOk === "{retry}") {
+            // The start-up script once more, with the overlay back to waiting meanwhile.
+            m_actionOk = ""
+            m_actionCancel = ""
+            setTextA("_Initializing_")
+            setTextB("")
+            setImage("settings.svg")
+            start("wait")
+            i_main.command("get|command|init")
         } else if (m_actionOk !== "") {
             emitActions(m_actionOk)
             stop()

@@ -21,6 +21,9 @@ inline void resetSettings()
     settings.setValue("deployment/upnp", false);
     settings.setValue("deployment/natpmp", false);
     settings.setValue("deployment/lsd", false);
+    // The data server above refuses: a start-up script retried every few seconds would add
+    // lines to every test's queue. Tests of the retry set their own pause.
+    settings.setValue("deployment/scriptRetryMs", 300000);
     settings.sync();
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QString>
+
+// The catalogue file: masked bytes of a qCompress layout (a 4-byte big-endian length, then a
+// zlib stream) holding a UTF-8 JSON array of programme objects. Decoding never trusts what the
+// file says about itself: the inflated size is capped whatever the length header claims, and
+// entries that are not usable programme objects are dropped.
+class Catalogue
+{
+public:
+    // Far above any real catalogue (a few hundred programmes make well under a megabyte).
+    static constexpr int kMaxInflatedBytes = 64 * 1024 * 1024;
+
+    // The programmes of a catalogue file, or false (and programmes untouched) when the bytes
+    // are not a catalogue: wrong mask, not zlib, too large, not a JSON array.
+    static bool decode(const QByteArray& masked, quint8 mask, QJsonArray& programmes);
+    static bool decodeFile(const QString& path, quint8 mask, QJsonArray& programmes);
+
+    // The zlib stream of qCompress output, inflated up to limit bytes; false when the stream is
+    // damaged, incomplete or longer than limit.
+    static bool inflate(const QByteArray& compressed, int limit, QByteArray& out);
+
+    // Programme objects with a non-empty text "id"; a known field of the wrong type is dropped
+    // (texts stay texts, the date-keyed maps stay objects), unknown fields pass unchanged.
+    static QJsonArray sanitize(const QJsonArray& entries);
+};

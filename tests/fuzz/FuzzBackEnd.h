@@ -1,0 +1,62 @@
+#pragma once
+
+// The back end on the stand-in scene, made once per fuzzing process inside a temporary profile
+// (HOME and the XDG folders point into it), with every outside address on loopback.
+#include "../support/TestProfile.h"
+#include "FuzzTemp.h"
+#include "backend/BackEnd.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QTemporaryDir>
+
+class FuzzBackEnd : public BackEnd
+{
+public:
+    using BackEnd::BackEnd;
+    // A server script as the request would hand it over.
+    void script(const QString& text, const QString& kind)
+    {
+        m_commandKind = kind;
+        m_data = text;
+        gotCommand();
+    }
+
+    static FuzzBackEnd* instance()
+    {
+        static FuzzBackEnd* backEnd = make();
+        return backEnd;
+    }
+
+private:
+    static FuzzBackEnd* make()
+    {
+        const QString home = fuzzScratch();
+        const QByteArray h = home.toUtf8();
+        qputenv("HOME", h);
+        qputenv("XDG_CONFIG_HOME", h + "/config");
+        qputenv("XDG_DATA_HOME", h + "/data");
+        qputenv("XDG_CACHE_HOME", h + "/cache");
+        qputenv("XDG_RUNTIME_DIR", h + "/runtime");
+        QDir().mkpath(home + "/runtime");
+        QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QUICK_BACKEND", "software");
+        // libFuzzer owns the arguments; the application gets a name only.
+        static int argc = 1;
+        static char name[] = "fuzz";
+        static char* argv[] = {name, nullptr};
+        QCoreApplication::setOrganizationName(QStringLiteral("NORL"));
+        QCoreApplication::setApplicationName(QStringLiteral("ZEBO"));
+        new QGuiApplication(argc, argv);
+        TestProfile::resetSettings();
+        QSettings().setValue(QStringLiteral("cacheLocation"), home + QStringLiteral("/movies"));
+        auto* engine = new QQmlApplicationEngine;
+        engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
+        auto* backEnd = new FuzzBackEnd(engine);
+        // Quiet: the start-up lines and every line the inputs make would flood the output.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        return backEnd;
+    }
+};
