@@ -2,6 +2,7 @@
 
 #include "backend/Deployment.h"
 #include "backend/Platform.h"
+#include "backend/ProgramFiles.h"
 #include "storage/FileUtil.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,9 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     for (const char* line : {"keepalive|on", "busy|setTextA|_Initializing_", "busy|setTextB|",
                              "busy|setImage|settings.svg", "busy|start|wait", "get|command|init"})
         command(QLatin1String(line));
+
+    connect(&m_banners, &BannerFetcher::landed, this,
+            [this](const QString& id) { callMethod(QStringLiteral("_MAIN_"), QStringLiteral("showBanner"), id); });
 
     m_programTimer.setSingleShot(true);
     connect(&m_programTimer, &QTimer::timeout, this, &BackEnd::programTimedOut);
@@ -273,7 +277,7 @@ bool BackEnd::execute(const QString& line)
     if (verb == QLatin1String("update")) {
         if (n == 2 && f.at(1) == QLatin1String("browse")) {
             callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("update"),
-                       QString::fromUtf8(QJsonDocument(m_programs).toJson(QJsonDocument::Indented)));
+                       QString::fromUtf8(ProgramFiles::rows(m_programs)));
         } else if (n == 3 && f.at(1) == QLatin1String("history")) {
             callMethod(QStringLiteral("_PAGE_HISTORY_"), QStringLiteral("update"), f.at(2));
         } else if (n == 2 && f.at(1) == QLatin1String("favorite")) {
@@ -371,13 +375,15 @@ void BackEnd::gotCommand()
             callMethod(QStringLiteral("_CREDIT_"), QStringLiteral("updateTime"));
             if (f.at(1) == m_torrent.programHash) {
                 qDebug() << "_got program 2_";
+                m_banners.fetchMissing(m_programs, m_pathBanner); // banners that failed last time
                 continue;
             }
             command(QStringLiteral("get|program|") + f.at(1));
-            command(QStringLiteral("get|banner"));
             command(QStringLiteral("update|history|") + m_playLog.toString());
             command(QStringLiteral("update|browse"));
             command(QStringLiteral("update|favorite"));
+            // Programme files and banners after the pages are fed: the list never waits for them.
+            command(QStringLiteral("get|banner"));
             QSettings settings;
             const QString lastProgram = settings.value(QStringLiteral("lastProgram")).toString();
             if (!lastProgram.isEmpty())
@@ -427,29 +433,15 @@ void BackEnd::programTimedOut()
 
 void BackEnd::getBanner()
 {
-    QStringList downloads;
     for (const QJsonValue& value : qAsConst(m_programs)) {
         const QJsonObject p = value.toObject();
         const QString id = p.value(QStringLiteral("id")).toString();
         // The id becomes a file name: nothing that could leave the programme directory.
-        if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")
-            || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')))
-            continue;
-        saveJson(p, m_pathProgram + QLatin1Char('/') + id);
-        const QString banner = p.value(QStringLiteral("banner")).toString();
-        if (banner.isEmpty())
-            continue;
-        const QString path = m_pathBanner + QLatin1Char('/') + id;
-        QFileInfo info(path);
-        if (info.exists() && info.size() == 0)
-            QFile::remove(path);
-        if (!QFileInfo::exists(path))
-            downloads << QStringLiteral("download|") + banner + QLatin1Char('|') + path
-                             + QLatin1Char('|') + p.value(QStringLiteral("title")).toString();
+        if (BannerFetcher::safeId(id))
+            ProgramFiles::save(p, m_pathProgram + QLatin1Char('/') + id);
     }
-    m_commands.removeFirst();
-    prependCommands(downloads);
-    command(QStringLiteral("next"));
+    m_banners.fetchMissing(m_programs, m_pathBanner);
+    next();
 }
 
 void BackEnd::gotDownload()

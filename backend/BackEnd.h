@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/BannerFetcher.h"
 #include "net/Http.h"
 #include "remote/Remote.h"
 #include "search/Search.h"
@@ -61,6 +62,7 @@ public:
     Monitor m_monitor;
     Cache m_cache;
     Remote m_remote;
+    BannerFetcher m_banners;
     QString m_commandKind;
     QTimer m_timer;
     QDateTime m_lastCommandTime;

@@ -87,7 +87,7 @@ private slots:
 
         const QString h1(40, QLatin1Char('1'));
         const QString h2(40, QLatin1Char('2'));
-        const QStringList feed{"get|banner", "update|history|", "update|browse", "update|favorite"};
+        const QStringList feed{"update|history|", "update|browse", "update|favorite", "get|banner"};
         const QStringList tail{"last", "busy|stop", "keepalive|off"};
 
         QTest::newRow("init with help") << "init" << ("P|" + h1).toUtf8() << "" << ""
@@ -250,7 +250,7 @@ private slots:
     {
         QTemporaryDir content;
         QVERIFY(SampleContent::generate(content.path(), 0));
-        // A title with "|" makes a download line the dispatcher ignores: no banner for it.
+        // A title with "|" is only text: its banner comes like any other.
         QJsonArray programmes = SampleContent::readCatalogue(content.path());
         QVERIFY(!programmes.isEmpty());
         QJsonObject first = programmes.at(0).toObject();
@@ -280,11 +280,8 @@ private slots:
         for (const QJsonValue& v : qAsConst(programmes)) {
             const QString id = v.toObject().value("id").toString();
             QVERIFY2(QFileInfo::exists(backEnd->m_pathProgram + "/" + id), qPrintable(id));
-            const QFileInfo banner(backEnd->m_pathBanner + "/" + id);
-            if (id == first.value("id").toString())
-                QVERIFY(!banner.exists());
-            else
-                QVERIFY2(banner.size() > 1000, qPrintable(id));
+            // Banners land in the background, after the queue has run.
+            QTRY_VERIFY2(QFileInfo(backEnd->m_pathBanner + "/" + id).size() > 1000, qPrintable(id));
         }
         const QStringList l = log();
         QVERIFY(l.contains("message:테스트 서버"));
