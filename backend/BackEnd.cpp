@@ -2,7 +2,6 @@
 
 #include "backend/Deployment.h"
 #include "backend/Platform.h"
-#include "backend/ProgramFiles.h"
 #include "storage/FileUtil.h"
 
 #include <QCoreApplication>
@@ -286,6 +285,7 @@ bool BackEnd::execute(const QString& line)
             updateCache();
         } else if (n == 4 && f.at(1) == QLatin1String("program")) {
             if (!f.at(2).isEmpty()) {
+                m_programFiles.wait(); // a catalogue being written holds the newest record
                 const QJsonObject program = loadJson(m_pathProgram + QLatin1Char('/') + f.at(2));
                 callMethod(QStringLiteral("_PAGE_PROGRAM_"), QStringLiteral("update"),
                            QString::fromUtf8(QJsonDocument(program).toJson(QJsonDocument::Indented)),
@@ -433,13 +433,7 @@ void BackEnd::programTimedOut()
 
 void BackEnd::getBanner()
 {
-    for (const QJsonValue& value : qAsConst(m_programs)) {
-        const QJsonObject p = value.toObject();
-        const QString id = p.value(QStringLiteral("id")).toString();
-        // The id becomes a file name: nothing that could leave the programme directory.
-        if (BannerFetcher::safeId(id))
-            ProgramFiles::save(p, m_pathProgram + QLatin1Char('/') + id);
-    }
+    m_programFiles.saveAll(m_programs, m_pathProgram);
     m_banners.fetchMissing(m_programs, m_pathBanner);
     next();
 }
@@ -518,6 +512,7 @@ void BackEnd::play(const QStringList& f)
     const QString& pause = f.at(5);
     if (!QFileInfo::exists(file))
         return;
+    m_programFiles.wait();
     const QString title = loadJson(m_pathProgram + QLatin1Char('/') + id).value(QStringLiteral("title")).toString();
     QString position = QStringLiteral("0");
     const QStringList now = QDateTime::currentDateTime().toString(Qt::ISODate).split(QLatin1Char('T'));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/BannerFetcher.h"
+#include "backend/ProgramFiles.h"
 #include "net/Http.h"
 #include "remote/Remote.h"
 #include "search/Search.h"
@@ -63,6 +64,7 @@ public:
     Cache m_cache;
     Remote m_remote;
     BannerFetcher m_banners;
+    ProgramFiles m_programFiles;
     QString m_commandKind;
     QTimer m_timer;
     QDateTime m_lastCommandTime;

@@ -1,9 +1,62 @@
 #include "backend/ProgramFiles.h"
 
+#include "backend/BannerFetcher.h"
+
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+ProgramFiles::ProgramFiles(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ProgramFiles::~ProgramFiles()
+{
+    wait();
+}
+
+void ProgramFiles::saveAll(const QJsonArray& programs, const QString& dir)
+{
+    wait();
+    auto count = std::make_shared<std::atomic<int>>(0);
+    m_thread = QThread::create([programs, dir, count] {
+        for (const QJsonValue& value : programs) {
+            const QJsonObject p = value.toObject();
+            const QString id = p.value(QStringLiteral("id")).toString();
+            // The id becomes a file name: nothing that could leave the programme directory.
+            if (BannerFetcher::safeId(id) && save(p, dir + QLatin1Char('/') + id))
+                ++*count;
+        }
+    });
+    QThread* thread = m_thread;
+    connect(thread, &QThread::finished, this, [this, thread, count] {
+        if (m_thread == thread) {
+            m_thread = nullptr;
+            m_written = *count;
+            qDebug() << "PROGRAM FILES WRITTEN :" << m_written;
+            emit saved(m_written);
+        }
+        thread->deleteLater();
+    });
+    thread->start(QThread::LowPriority);
+}
+
+void ProgramFiles::wait()
+{
+    if (!m_thread)
+        return;
+    QThread* thread = m_thread;
+    thread->wait();
+    m_thread = nullptr;
+    thread->deleteLater();
+}
 
 bool ProgramFiles::save(const QJsonObject& program, const QString& path)
 {

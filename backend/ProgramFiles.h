@@ -3,13 +3,30 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
+
+class QThread;
 
 // The catalogue as the program keeps it: one file per programme, and the short rows the list
 // pages show.
-class ProgramFiles
+class ProgramFiles : public QObject
 {
+    Q_OBJECT
+
 public:
+    explicit ProgramFiles(QObject* parent = nullptr);
+    ~ProgramFiles() override;
+
+    // Writes the file of every programme with a safe id into dir on a thread of its own: a
+    // durable write takes milliseconds per file, thousands of them would freeze the window. A
+    // write still running is finished first.
+    void saveAll(const QJsonArray& programs, const QString& dir);
+    // Returns once the files of the last saveAll() are on disk.
+    void wait();
+    // Files the last finished saveAll() wrote.
+    int written() const { return m_written; }
+
     // Writes the programme as its file unless the file already holds exactly these bytes, so an
     // unchanged catalogue leaves the files (and their modification times) alone. True when the
     // file was written.
@@ -20,4 +37,11 @@ public:
     // hash date), lastKey (newest episode date) and lastEpisode (its episode text). The synopses
     // and hashes stay in the programme files, read when a programme is opened.
     static QByteArray rows(const QJsonArray& programs);
+
+signals:
+    void saved(int written);
+
+private:
+    QThread* m_thread = nullptr;
+    int m_written = 0;
 };

@@ -56,6 +56,7 @@ class TestCatalogue : public QObject
                                     QString("get|banner")})
             backEnd()->command(line);
         QTRY_VERIFY(backEnd()->m_commands.isEmpty());
+        backEnd()->m_programFiles.wait();
     }
     static QJsonArray plainCatalogue(int n, const QString& bannerBase = QString())
     {

@@ -221,6 +221,7 @@ private slots:
                                          QJsonObject{{"id", "fine"}, {"title", "좋아"}}};
         backEnd->command("get|banner");
         QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        backEnd->m_programFiles.wait();
         QCOMPARE(QDir(backEnd->m_pathProgram).entryList(QDir::Files), QStringList{"fine"});
         QVERIFY(!QFileInfo::exists(backEnd->m_pathData + "/escape"));
         QCOMPARE(loadJson(backEnd->m_pathProgram + "/fine").value("title").toString(), QString("좋아"));
@@ -277,6 +278,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 30000);
 
         QCOMPARE(backEnd->m_programs.size(), programmes.size());
+        backEnd->m_programFiles.wait();
         for (const QJsonValue& v : qAsConst(programmes)) {
             const QString id = v.toObject().value("id").toString();
             QVERIFY2(QFileInfo::exists(backEnd->m_pathProgram + "/" + id), qPrintable(id));

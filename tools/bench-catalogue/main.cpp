@@ -5,7 +5,8 @@
 //
 //   CATALOGUE 5000 start=1 list=0.41 rss=212 stall=0.09 writes=5000 banners=5000
 //
-// list: seconds from the catalogue file being complete to the full list on screen; rss: peak
+// list: seconds from the catalogue file being complete to the first frame with the full list and
+// without the start-up overlay; rss: peak
 // MiB of the process; stall: the longest time in seconds the window's event loop was blocked
 // from then until the last banner landed; writes: programme files written; banners: banners
 // downloaded.
@@ -40,12 +41,19 @@ namespace {
 
 QElapsedTimer clock0;
 qint64 catalogueAt = -1; // ms: the later of the catalogue request and its torrent finishing
+bool overlayGone = false; // the start-up overlay that covers the list has been taken away
+
+bool trace = false; // ZEBO_BENCH_TRACE set: every log line with its time, on stderr
 
 void handler(QtMsgType, const QMessageLogContext&, const QString& message)
 {
+    if (trace)
+        std::fprintf(stderr, "%7lld %s\n", clock0.elapsed(), qPrintable(message.left(100)));
     if (message.startsWith(QLatin1String("COMMAND : get|program|"))
         || message.startsWith(QLatin1String("TORRENT_FINISHED_ALERT")))
         catalogueAt = clock0.elapsed();
+    if (message.startsWith(QLatin1String("COMMAND : busy|stop")))
+        overlayGone = true;
 }
 
 int peakMiB()
@@ -63,6 +71,7 @@ int peakMiB()
 int child(QGuiApplication& app, int size, int start, const QString& server, int port)
 {
     clock0.start();
+    trace = qEnvironmentVariableIsSet("ZEBO_BENCH_TRACE");
     qInstallMessageHandler(handler);
     const QDateTime began = QDateTime::currentDateTime().addSecs(-1);
     QSettings settings;
@@ -91,7 +100,7 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     const auto check = [&] { filled = filled || rows->rowCount() == size; };
     QObject::connect(rows, &QAbstractItemModel::rowsInserted, check);
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-        if (filled && listAt < 0)
+        if (filled && overlayGone && listAt < 0)
             listAt = clock0.elapsed();
     });
 
@@ -118,6 +127,7 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     QTimer::singleShot(600000, &app, &QCoreApplication::quit);
     app.exec();
 
+    backEnd.m_programFiles.wait();
     int writes = 0;
     QList<QFileInfo> files;
     listFiles(backEnd.m_pathProgram, files);
@@ -167,6 +177,7 @@ int main(int argc, char* argv[])
         return child(app, f.value(0).toInt(), f.value(1).toInt(), f.value(2), f.value(3).toInt());
     }
 
+    trace = qEnvironmentVariableIsSet("ZEBO_BENCH_TRACE");
     QTemporaryDir temporary;
     const QString work = parser.isSet(workOption) ? parser.value(workOption) : temporary.path();
     int failures = 0;
@@ -197,7 +208,7 @@ int main(int argc, char* argv[])
             env.insert(QStringLiteral("XDG_DATA_HOME"), profile.path() + QStringLiteral("/data"));
             env.insert(QStringLiteral("XDG_CACHE_HOME"), profile.path() + QStringLiteral("/cache"));
             process.setProcessEnvironment(env);
-            process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            process.setProcessChannelMode(trace ? QProcess::ForwardedChannels : QProcess::ForwardedOutputChannel);
             QEventLoop loop;
             QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
                              &QEventLoop::quit);
