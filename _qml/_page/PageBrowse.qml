@@ -134,20 +134,30 @@ Rectangle {
     function sortByRating(a, b) {
         return b.ratingValue - a.ratingValue
     }
-    function daysSince(text) {
+    function startOfToday() {
+        var now = new Date()
+        return new Date(now.getFullYear(), now.getMonth(), now.getDate())
+    }
+    function daysSince(text, today) {
         var parts = String(text).split("-")
         if (parts.length !== 3)
             return 1e9
         var begin = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
-        var now = new Date()
-        var today = new Date(now.getFullYear(), now.getMonth(), now.getDate())
-        return Math.round((today - begin) / 86400000)
+        return Math.round(((today || startOfToday()) - begin) / 86400000)
+    }
+    // Initial consonants of the title, made when the initials search first needs them: taking
+    // every title apart at start-up costs more than the rest of the feed together.
+    function initialsOf(p) {
+        if (p.initial === undefined)
+            p.initial = Hangul.disassemble(p.title || "", true).map(function(g) { return g[0] })
+        return p.initial
     }
 
     function update(data) {
         var programs = (typeof data === "string") ? JSON.parse(data) : data
         var titles = {}
         var index = {}
+        var today = startOfToday()
         for (var i = 0; i < programs.length; ++i) {
             var p = programs[i]
             if (p.rating === undefined || p.rating === "")
@@ -159,10 +169,8 @@ Rectangle {
                 p.genre = ""
             if (p.end !== undefined && p.end !== "")
                 p.genre += "/완결"
-            if (daysSince(p.begin) < 4 * 7)
+            if (daysSince(p.begin, today) < 4 * 7)
                 p.genre += "/신작"
-            if (p.initial === undefined)
-                p.initial = Hangul.disassemble(p.title || "", true).map(function(g) { return g[0] })
             p.visible = 0
             titles[p.id] = p.title
             index[p.id] = p
@@ -210,7 +218,7 @@ Rectangle {
             var at = 0
             var ok = initials.length > 0
             for (var k = 0; ok && k < initials.length; ++k) {
-                var found = p.initial.indexOf(initials[k], at)
+                var found = initialsOf(p).indexOf(initials[k], at)
                 if (found < 0)
                     ok = false
                 else
