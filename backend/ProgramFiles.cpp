@@ -36,26 +36,28 @@ void ProgramFiles::saveAll(const QJsonArray& programs, const QString& dir)
         }
     });
     QThread* thread = m_thread;
+    m_count = count;
+    // Connected before the deletion below, so this runs while the thread object still exists.
     connect(thread, &QThread::finished, this, [this, thread, count] {
-        if (m_thread == thread) {
-            m_thread = nullptr;
-            m_written = *count;
-            qDebug() << "PROGRAM FILES WRITTEN :" << m_written;
-            emit saved(m_written);
-        }
-        thread->deleteLater();
+        if (m_thread != thread)
+            return; // already waited for
+        m_thread = nullptr;
+        m_written = *count;
+        qDebug() << "PROGRAM FILES WRITTEN :" << m_written;
+        emit saved(m_written);
     });
+    // The thread object deletes itself once finished, whoever waited for it.
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start(QThread::LowPriority);
 }
 
 void ProgramFiles::wait()
 {
-    if (!m_thread)
-        return;
-    QThread* thread = m_thread;
-    thread->wait();
+    if (m_thread)
+        m_thread->wait();
     m_thread = nullptr;
-    thread->deleteLater();
+    if (m_count)
+        m_written = *m_count;
 }
 
 bool ProgramFiles::save(const QJsonObject& program, const QString& path)

@@ -4,9 +4,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-class QThread;
+#include <atomic>
+#include <memory>
+
+#include <QThread>
 
 // The catalogue as the program keeps it: one file per programme, and the short rows the list
 // pages show.
@@ -42,6 +46,7 @@ signals:
     void saved(int written);
 
 private:
-    QThread* m_thread = nullptr;
+    QPointer<QThread> m_thread; // cleared by itself once the finished thread is deleted
+    std::shared_ptr<std::atomic<int>> m_count; // files written so far by m_thread
     int m_written = 0;
 };
