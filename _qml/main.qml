@@ -25,6 +25,8 @@ ApplicationWindow {
 
     signal command(string line)
     signal removeWait()
+    // A programme's banner has landed on disk; the rows showing that programme load it.
+    signal bannerLanded(string id)
 
     property bool m_dt: Qt.platform.os !== "android"
     property bool m_et: false
@@ -133,6 +135,9 @@ ApplicationWindow {
         id: i_main_cursor
     }
 
+    function showBanner(id) {
+        bannerLanded(String(id))
+    }
     function showTab(index) {
         i_main_tab.m_currentIndex = index
         if (m_at)

@@ -81,6 +81,8 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     m_playLogTimer.setSingleShot(true);
     m_playLogTimer.setInterval(3000);
     connect(&m_playLogTimer, &QTimer::timeout, this, [this] { m_playLog.save(); });
+    connect(&m_banners, &BannerFetcher::landed, this,
+            [this](const QString& id) { callMethod(QStringLiteral("_MAIN_"), QStringLiteral("showBanner"), id); });
 
     m_programTimer.setSingleShot(true);
     connect(&m_programTimer, &QTimer::timeout, this, &BackEnd::programTimedOut);
@@ -300,7 +302,7 @@ bool BackEnd::execute(const QString& line)
     if (verb == QLatin1String("update")) {
         if (n == 2 && f.at(1) == QLatin1String("browse")) {
             callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("update"),
-                       QString::fromUtf8(QJsonDocument(m_programs).toJson(QJsonDocument::Indented)));
+                       QString::fromUtf8(ProgramFiles::rows(m_programs)));
         } else if (n == 3 && f.at(1) == QLatin1String("history")) {
             callMethod(QStringLiteral("_PAGE_HISTORY_"), QStringLiteral("update"), f.at(2));
         } else if (n == 2 && f.at(1) == QLatin1String("favorite")) {
@@ -309,6 +311,7 @@ bool BackEnd::execute(const QString& line)
             updateCache();
         } else if (n == 4 && f.at(1) == QLatin1String("program")) {
             if (!f.at(2).isEmpty()) {
+                m_programFiles.wait(); // a catalogue being written holds the newest record
                 const QJsonObject program = loadJson(m_pathProgram + QLatin1Char('/') + f.at(2));
                 callMethod(QStringLiteral("_PAGE_PROGRAM_"), QStringLiteral("update"),
                            QString::fromUtf8(QJsonDocument(program).toJson(QJsonDocument::Indented)),
@@ -419,13 +422,15 @@ void BackEnd::gotCommand()
             callMethod(QStringLiteral("_CREDIT_"), QStringLiteral("updateTime"));
             if (hash == m_torrent.programHash) {
                 qDebug() << "_got program 2_";
+                m_banners.fetchMissing(m_programs, m_pathBanner); // banners that failed last time
                 continue;
             }
             command(QStringLiteral("get|program|") + hash);
-            command(QStringLiteral("get|banner"));
             command(QStringLiteral("update|history|") + m_playLog.toString());
             command(QStringLiteral("update|browse"));
             command(QStringLiteral("update|favorite"));
+            // Programme files and banners after the pages are fed: the list never waits for them.
+            command(QStringLiteral("get|banner"));
             QSettings settings;
             const QString lastProgram = settings.value(QStringLiteral("lastProgram")).toString();
             if (!lastProgram.isEmpty())
@@ -545,29 +550,9 @@ void BackEnd::programTimedOut()
 
 void BackEnd::getBanner()
 {
-    QStringList downloads;
-    for (const QJsonValue& value : qAsConst(m_programs)) {
-        const QJsonObject p = value.toObject();
-        const QString id = p.value(QStringLiteral("id")).toString();
-        // The id becomes a file name: nothing that could leave the programme directory.
-        if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")
-            || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')))
-            continue;
-        saveJson(p, m_pathProgram + QLatin1Char('/') + id);
-        const QString banner = p.value(QStringLiteral("banner")).toString();
-        if (banner.isEmpty())
-            continue;
-        const QString path = m_pathBanner + QLatin1Char('/') + id;
-        QFileInfo info(path);
-        if (info.exists() && info.size() == 0)
-            QFile::remove(path);
-        if (!QFileInfo::exists(path))
-            downloads << QStringLiteral("download|") + banner + QLatin1Char('|') + path
-                             + QLatin1Char('|') + p.value(QStringLiteral("title")).toString();
-    }
-    m_commands.removeFirst();
-    prependCommands(downloads);
-    command(QStringLiteral("next"));
+    m_programFiles.saveAll(m_programs, m_pathProgram);
+    m_banners.fetchMissing(m_programs, m_pathBanner);
+    next();
 }
 
 void BackEnd::gotDownload()
@@ -667,6 +652,7 @@ void BackEnd::play(const QStringList& f)
         qDebug() << "REFUSED: not a hash";
         return;
     }
+    m_programFiles.wait();
     const QString title = loadJson(m_pathProgram + QLatin1Char('/') + id).value(QStringLiteral("title")).toString();
     QString position = QStringLiteral("0");
     const QStringList now = QDateTime::currentDateTime().toString(Qt::ISODate).split(QLatin1Char('T'));

@@ -2,6 +2,8 @@
 
 #include "backend/LinkOpener.h"
 #include "backend/ScriptRetry.h"
+#include "backend/BannerFetcher.h"
+#include "backend/ProgramFiles.h"
 #include "net/Http.h"
 #include "remote/Remote.h"
 #include "search/Search.h"
@@ -64,6 +66,8 @@ public:
     Cache m_cache;
     Remote m_remote;
     LinkOpener m_opener;
+    BannerFetcher m_banners;
+    ProgramFiles m_programFiles;
     QString m_commandKind;
     QTimer m_timer;
     QDateTime m_lastCommandTime;

@@ -88,7 +88,7 @@ private slots:
 
         const QString h1(40, QLatin1Char('1'));
         const QString h2(40, QLatin1Char('2'));
-        const QStringList feed{"get|banner", "update|history|", "update|browse", "update|favorite"};
+        const QStringList feed{"update|history|", "update|browse", "update|favorite", "get|banner"};
         const QStringList tail{"last", "busy|stop", "keepalive|off"};
 
         QTest::newRow("init with help") << "init" << ("P|" + h1).toUtf8() << "" << ""
@@ -411,6 +411,7 @@ private slots:
                                          QJsonObject{{"id", "fine"}, {"title", "좋아"}}};
         backEnd->command("get|banner");
         QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        backEnd->m_programFiles.wait();
         QCOMPARE(QDir(backEnd->m_pathProgram).entryList(QDir::Files), QStringList{"fine"});
         QVERIFY(!QFileInfo::exists(backEnd->m_pathData + "/escape"));
         QCOMPARE(loadJson(backEnd->m_pathProgram + "/fine").value("title").toString(), QString("좋아"));
@@ -452,7 +453,7 @@ private slots:
     {
         QTemporaryDir content;
         QVERIFY(SampleContent::generate(content.path(), 0));
-        // A title with "|" makes a download line the dispatcher ignores: no banner for it.
+        // A title with "|" is only text: its banner comes like any other.
         QJsonArray programmes = SampleContent::readCatalogue(content.path());
         QVERIFY(!programmes.isEmpty());
         QJsonObject first = programmes.at(0).toObject();
@@ -479,14 +480,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 30000);
 
         QCOMPARE(backEnd->m_programs.size(), programmes.size());
+        backEnd->m_programFiles.wait();
         for (const QJsonValue& v : qAsConst(programmes)) {
             const QString id = v.toObject().value("id").toString();
             QVERIFY2(QFileInfo::exists(backEnd->m_pathProgram + "/" + id), qPrintable(id));
-            const QFileInfo banner(backEnd->m_pathBanner + "/" + id);
-            if (id == first.value("id").toString())
-                QVERIFY(!banner.exists());
-            else
-                QVERIFY2(banner.size() > 1000, qPrintable(id));
+            // Banners land in the background, after the queue has run.
+            QTRY_VERIFY2(QFileInfo(backEnd->m_pathBanner + "/" + id).size() > 1000, qPrintable(id));
         }
         const QStringList l = log();
         QVERIFY(l.contains("message:테스트 서버"));

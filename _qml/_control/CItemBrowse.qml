@@ -19,7 +19,7 @@ Item {
             id: i_row_banner
             anchors.fill: parent
             anchors.margins: 4
-            source: i_row.m_model ? "file:" + i_main.m_pathData + "/program/banner/" + i_row.m_model.id : ""
+            m_id: i_row.m_model ? i_row.m_model.id : ""
             m_text: i_row.m_model ? i_row.m_model.title : ""
         }
         Rectangle {

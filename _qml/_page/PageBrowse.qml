@@ -89,7 +89,12 @@ Rectangle {
         }
     }
 
+    property var m_index: ({})   // id -> programme
+    property var m_row: ({})     // id -> row of the list model, for the rows now shown
+
     function getLastEpisode(p) {
+        if (p.lastEpisode !== undefined)
+            return p.lastEpisode
         var keys = p.episode ? Object.keys(p.episode) : []
         return keys.length ? p.episode[keys[keys.length - 1]] : ""
     }
@@ -101,53 +106,78 @@ Rectangle {
                 newest = keys[i]
         return newest
     }
+    // Rows from the back end come with their sort keys; a full programme has them computed here,
+    // once, so that no comparison walks a programme's dates.
+    function prepareKeys(p) {
+        if (p.hasHash === undefined)
+            p.hasHash = p.hash !== undefined
+        if (p.newest === undefined)
+            p.newest = newestHashKey(p)
+        if (p.lastKey === undefined) {
+            var keys = p.episode ? Object.keys(p.episode) : []
+            p.lastKey = keys.length ? keys[keys.length - 1] : ""
+        }
+        p.lastEpisode = getLastEpisode(p)
+        p.ratingValue = parseFloat(p.rating)
+    }
     function sortByDate(a, b) {
-        var ha = a.hash !== undefined, hb = b.hash !== undefined
-        if (ha !== hb)
-            return ha ? -1 : 1
-        if (!ha)
+        if (a.hasHash !== b.hasHash)
+            return a.hasHash ? -1 : 1
+        if (!a.hasHash)
             return 0
-        var ka = newestHashKey(a), kb = newestHashKey(b)
-        if (ka !== kb)
-            return ka > kb ? -1 : 1
+        if (a.newest !== b.newest)
+            return a.newest > b.newest ? -1 : 1
         if (a.time !== b.time)
             return a.time > b.time ? -1 : 1
         return 0
     }
     function sortByRating(a, b) {
-        return parseFloat(b.rating) - parseFloat(a.rating)
+        return b.ratingValue - a.ratingValue
     }
-    function daysSince(text) {
+    function startOfToday() {
+        var now = new Date()
+        return new Date(now.getFullYear(), now.getMonth(), now.getDate())
+    }
+    function daysSince(text, today) {
         var parts = String(text).split("-")
         if (parts.length !== 3)
             return 1e9
         var begin = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
-        var now = new Date()
-        var today = new Date(now.getFullYear(), now.getMonth(), now.getDate())
-        return Math.round((today - begin) / 86400000)
+        return Math.round(((today || startOfToday()) - begin) / 86400000)
+    }
+    // Initial consonants of the title, made when the initials search first needs them: taking
+    // every title apart at start-up costs more than the rest of the feed together.
+    function initialsOf(p) {
+        if (p.initial === undefined)
+            p.initial = Hangul.disassemble(p.title || "", true).map(function(g) { return g[0] })
+        return p.initial
     }
 
     function update(data) {
         var programs = (typeof data === "string") ? JSON.parse(data) : data
         var titles = {}
+        var index = {}
+        var today = startOfToday()
         for (var i = 0; i < programs.length; ++i) {
             var p = programs[i]
-            p.isFavorite = false
-            p.hasNew = !i_page_history.watched(p.id, getLastEpisode(p))
             if (p.rating === undefined || p.rating === "")
                 p.rating = "0"
+            prepareKeys(p)
+            p.isFavorite = i_page_favorite.isFavorite(p.id)
+            p.hasNew = !i_page_history.watched(p.id, p.lastEpisode)
             if (p.genre === undefined)
                 p.genre = ""
             if (p.end !== undefined && p.end !== "")
                 p.genre += "/완결"
-            if (daysSince(p.begin) < 4 * 7)
+            if (daysSince(p.begin, today) < 4 * 7)
                 p.genre += "/신작"
-            p.initial = Hangul.disassemble(p.title || "", true).map(function(g) { return g[0] })
             p.visible = 0
             titles[p.id] = p.title
+            index[p.id] = p
         }
         m_program = programs
         m_id2title = titles
+        m_index = index
         refreshList()
     }
     function admitted(p, row) {
@@ -164,20 +194,20 @@ Rectangle {
             list.sort(sortByDate)
         else if (row === 1)
             list.sort(sortByRating)
-        i_browse_list.model.clear()
+        var rows = []
+        var at = {}
         for (var i = 0; i < list.length; ++i) {
             var p = list[i]
             if (!admitted(p, row))
                 continue
-            if (row === 0) {
-                var keys = p.episode ? Object.keys(p.episode) : []
-                p.text = keys.length ? keys[keys.length - 1].substring(2) : ""
-            } else {
-                p.text = p.rating + "%"
-            }
-            i_browse_list.model.append({ id: p.id, title: p.title, text: p.text, hasNew: p.hasNew,
-                                         isFavorite: p.isFavorite })
+            p.text = row === 0 ? p.lastKey.substring(2) : p.rating + "%"
+            at[p.id] = rows.length
+            rows.push({ id: p.id, title: p.title, text: p.text, hasNew: p.hasNew, isFavorite: p.isFavorite })
         }
+        m_row = at
+        i_browse_list.model.clear()
+        // One append of the whole array: one model reset instead of a signal per row.
+        i_browse_list.model.append(rows)
         i_browse_list.positionViewAtBeginning()
     }
     function filter(initials) {
@@ -188,7 +218,7 @@ Rectangle {
             var at = 0
             var ok = initials.length > 0
             for (var k = 0; ok && k < initials.length; ++k) {
-                var found = p.initial.indexOf(initials[k], at)
+                var found = initialsOf(p).indexOf(initials[k], at)
                 if (found < 0)
                     ok = false
                 else
@@ -199,36 +229,32 @@ Rectangle {
         refreshList()
     }
     function findProgram(id) {
-        for (var i = 0; i < m_program.length; ++i)
-            if (m_program[i].id === id)
-                return m_program[i]
-        return null
+        return m_index.hasOwnProperty(id) ? m_index[id] : null
+    }
+    function rowOf(id) {
+        return m_row.hasOwnProperty(id) ? m_row[id] : -1
     }
     function findItem(id) {
-        for (var i = 0; i < i_browse_list.model.count; ++i)
-            if (i_browse_list.model.get(i).id === id)
-                return i_browse_list.model.get(i)
-        return null
+        var row = rowOf(id)
+        return row >= 0 ? i_browse_list.model.get(row) : null
     }
     function setFavorite(id, on) {
         var p = findProgram(id)
         if (p)
             p.isFavorite = on
-        var item = findItem(id)
-        if (item)
-            item.isFavorite = on
+        var row = rowOf(id)
+        if (row >= 0)
+            i_browse_list.model.setProperty(row, "isFavorite", on)
     }
     function unsetHasNew(id, episode) {
         var p = findProgram(id)
-        if (!p || String(episode) !== String(getLastEpisode(p)))
+        if (!p || String(episode) !== String(p.lastEpisode))
             return
         p.hasNew = false
-        var item = findItem(id)
-        if (item)
-            item.hasNew = false
-        var fav = i_page_favorite.findItem(id)
-        if (fav)
-            fav.hasNew = false
+        var row = rowOf(id)
+        if (row >= 0)
+            i_browse_list.model.setProperty(row, "hasNew", false)
+        i_page_favorite.setHasNew(id, false)
     }
     function clickCurrent() {
         if (i_browse_list.currentItem)

@@ -34,64 +34,88 @@ Rectangle {
         }
     }
 
+    property var m_set: ({})     // id -> true, for the ids of m_favorite
+    property var m_marked: ({})  // id -> true, for the browse rows whose heart is on
+    property var m_row: ({})     // id -> row of the list model
+
     function store() {
         i_main.m_settings.favorite = m_favorite.slice()
     }
+    function setList(list) {
+        var set = {}
+        for (var i = 0; i < list.length; ++i)
+            set[list[i]] = true
+        m_favorite = list
+        m_set = set
+    }
     function isFavorite(id) {
-        return m_favorite.indexOf(id) >= 0
+        return m_set.hasOwnProperty(id)
     }
     function add(id) {
-        if (m_favorite.indexOf(id) < 0) {
+        if (!isFavorite(id)) {
             var list = m_favorite.slice()
             list.push(id)
-            m_favorite = list
+            setList(list)
         }
         store()
         console.log("FAVORITE ADDED :", JSON.stringify(m_favorite))
     }
     function remove(id) {
-        m_favorite = m_favorite.filter(function(f) { return f !== id })
+        setList(m_favorite.filter(function(f) { return f !== id }))
         store()
         console.log("FAVORITE REMOVED :", JSON.stringify(m_favorite))
     }
     function toggle(id) {
         var on = isFavorite(id)
-        i_page_browse.setFavorite(id, !on)
         if (on)
             remove(id)
         else
             add(id)
         update()
     }
+    // Touches only the programmes whose state changes and the favourites' own rows: never a walk
+    // over the whole catalogue.
     function update() {
         var stored = i_main.m_settings.favorite
-        m_favorite = stored ? Array.prototype.slice.call(stored) : []
-        var programs = i_page_browse.m_program
-        for (var i = 0; i < programs.length; ++i)
-            i_page_browse.setFavorite(programs[i].id, false)
+        setList(stored ? Array.prototype.slice.call(stored) : [])
+        var marked = {}
         var kept = []
         for (var k = m_favorite.length - 1; k >= 0; --k) {
             var p = i_page_browse.findProgram(m_favorite[k])
             if (p) {
-                i_page_browse.setFavorite(p.id, true)
+                marked[p.id] = true
                 kept.push(p)
             } else {
                 remove(m_favorite[k]) // gone from the catalogue: no longer a favourite
             }
         }
+        for (var old in m_marked)
+            if (!marked.hasOwnProperty(old))
+                i_page_browse.setFavorite(old, false)
+        for (var now in marked)
+            if (!m_marked.hasOwnProperty(now))
+                i_page_browse.setFavorite(now, true)
+        m_marked = marked
         kept.sort(function(a, b) { return a.title < b.title ? -1 : (a.title > b.title ? 1 : 0) })
+        var rows = []
+        var at = {}
+        for (var j = 0; j < kept.length; ++j) {
+            at[kept[j].id] = j
+            rows.push({ id: kept[j].id, title: kept[j].title, text: kept[j].rating + "%",
+                        hasNew: kept[j].hasNew, isFavorite: true })
+        }
+        m_row = at
         i_favorite_list.model.clear()
-        for (var j = 0; j < kept.length; ++j)
-            i_favorite_list.model.append({ id: kept[j].id, title: kept[j].title, text: kept[j].rating + "%",
-                                           hasNew: kept[j].hasNew, isFavorite: true })
+        i_favorite_list.model.append(rows)
         if (i_page_program.m_id !== "")
             i_page_program.m_isFavorite = isFavorite(i_page_program.m_id)
     }
     function findItem(id) {
-        for (var i = 0; i < i_favorite_list.model.count; ++i)
-            if (i_favorite_list.model.get(i).id === id)
-                return i_favorite_list.model.get(i)
-        return null
+        return m_row.hasOwnProperty(id) ? i_favorite_list.model.get(m_row[id]) : null
+    }
+    function setHasNew(id, on) {
+        if (m_row.hasOwnProperty(id))
+            i_favorite_list.model.setProperty(m_row[id], "hasNew", on)
     }
     function navTable(dy) {
         return { t: [[i_favorite_list, "l", 0, 0, -1, -2]], s: 0 }

@@ -8,6 +8,7 @@ Rectangle {
     color: "black"
 
     property alias m_list: i_history_list
+    property var m_watched: ({})  // id + "\t" + episode -> true
 
     CListBase {
         id: i_history_list
@@ -27,7 +28,7 @@ Rectangle {
                 CBanner {
                     anchors.fill: parent
                     anchors.margins: 4
-                    source: "file:" + i_main.m_pathData + "/program/banner/" + model.id
+                    m_id: model.id
                     m_text: model.title
                 }
                 Rectangle {
@@ -74,6 +75,7 @@ Rectangle {
         var row = { id: f[0] || "", episode: f[1] || "", hash: f[2] || "", date: (f[3] || "").substring(2),
                     time: f[4] || "", seek: f[5] || "", filePath: f[6] || "", title: f[7] || "" }
         var model = i_history_list.model
+        m_watched[row.id + "\t" + row.episode] = true
         if (String(checkExistence) === "1") {
             for (var i = 0; i < model.count; ++i) {
                 if (model.get(i).hash === row.hash) {
@@ -86,17 +88,14 @@ Rectangle {
     }
     function update(data) {
         i_history_list.model.clear()
+        m_watched = {}
         var lines = String(data).split("\n")
         for (var i = 0; i < lines.length; ++i)
             add(lines[i], "0")
         i_history_list.currentIndex = 0
     }
     function watched(id, episode) {
-        var model = i_history_list.model
-        for (var i = 0; i < model.count; ++i)
-            if (model.get(i).id === id && model.get(i).episode === String(episode))
-                return true
-        return false
+        return m_watched.hasOwnProperty(id + "\t" + episode)
     }
     function navTable(dy) {
         return { t: [[i_history_list, "l", 0, 0, -1, -2]], s: 0 }

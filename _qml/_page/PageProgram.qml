@@ -194,7 +194,7 @@ Rectangle {
     function update(json, episode) {
         var p = (typeof json === "string") ? JSON.parse(json) : json
         m_program = p
-        i_program_banner.source = "file:" + i_main.m_pathData + "/program/banner/" + p.id
+        i_program_banner.m_id = p.id || ""
         i_program_banner.m_text = p.title || ""
         m_id = p.id || ""
         i_program_episodes.model.clear()

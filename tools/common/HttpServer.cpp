@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 HttpServer::HttpServer(QObject* parent)
     : QObject(parent)
@@ -116,6 +117,13 @@ void HttpServer::serve(QTcpSocket* socket)
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += response.body;
+    if (response.delayMs > 0) {
+        QTimer::singleShot(response.delayMs, socket, [socket, out] {
+            socket->write(out);
+            socket->disconnectFromHost();
+        });
+        return;
+    }
     socket->write(out);
     socket->disconnectFromHost();
 }

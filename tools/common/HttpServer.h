@@ -26,6 +26,7 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         bool hang = false; // accept and never answer
+        int delayMs = 0;   // answer this long after the request arrived
     };
 
     explicit HttpServer(QObject* parent = nullptr);

@@ -147,6 +147,7 @@ HttpServer::Response Publisher::serve(const QString& target)
         if (!banner.fileName().isEmpty() && banner.open(QIODevice::ReadOnly)) {
             response.body = banner.readAll();
             response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
+            response.delayMs = m_options.bannerDelayMs;
             return response;
         }
     }

@@ -36,6 +36,7 @@ public:
         int pieceSize = 1024 * 1024; // episode torrents
         QString message;             // optional "M" line
         QString upgrade;             // optional version of an upgrade image to announce and seed
+        int bannerDelayMs = 0;       // banners are answered this late (a slow image host)
     };
 
     explicit Publisher(const Options& options, QObject* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "SampleContent.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -189,6 +190,83 @@ bool generate(const QString& dir, int seconds, QString* error)
         catalogue.append(p);
     }
 
+    if (!writeCatalogue(dir, catalogue)) {
+        if (error)
+            *error = QStringLiteral("cannot write ") + root.filePath(QStringLiteral("catalogue.json"));
+        return false;
+    }
+    return true;
+}
+
+bool generateSynthetic(const QString& dir, int n, QString* error)
+{
+    const QDir root(dir);
+    root.mkpath(QStringLiteral("banner"));
+    static const char* const first[] = {"푸른", "작은", "빛나는", "우리", "비밀의", "행복한", "먼", "새로운",
+                                        "따뜻한", "용감한", "조용한", "신나는"};
+    static const char* const second[] = {"바다", "식탁", "여행", "학교", "마을", "노래", "하루", "정원",
+                                         "시장", "부엌", "골목", "무대", "이야기"};
+    static const char* const channels[] = {"KBS1", "KBS2", "MBC", "SBS", "tvN", "JTBC", "EBS"};
+    static const char* const genres[] = {"드라마", "예능", "시사", "여행", "음악", "음식", "예능/음식", "드라마/시사"};
+    static const char* const days[] = {"월", "화", "수", "목", "금", "토", "일"};
+    const int nFirst = int(sizeof first / sizeof *first);
+    const int nSecond = int(sizeof second / sizeof *second);
+    // Fixed dates: the same n gives the same bytes on every run.
+    const QDate epoch(2026, 1, 4);
+
+    QJsonArray catalogue;
+    for (int i = 0; i < n; ++i) {
+        const QString id = QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0'));
+        const QString title = QStringLiteral("%1 %2 %3")
+                                  .arg(QString::fromUtf8(first[i % nFirst]))
+                                  .arg(QString::fromUtf8(second[(i / nFirst) % nSecond]))
+                                  .arg(i / (nFirst * nSecond) + 1);
+        const QString channel = QString::fromLatin1(channels[i % 7]);
+        QJsonObject p;
+        p.insert(QStringLiteral("id"), id);
+        p.insert(QStringLiteral("title"), title);
+        p.insert(QStringLiteral("channel"), channel);
+        p.insert(QStringLiteral("day"), QString::fromUtf8(days[i % 7]));
+        p.insert(QStringLiteral("time"), QStringLiteral("%1:%2").arg(18 + i % 6).arg((i * 5) % 60, 2, 10, QLatin1Char('0')));
+        const QDate last = epoch.addDays(-(i % 300));
+        const QDate begin = last.addDays(-7 * 49);
+        p.insert(QStringLiteral("begin"), begin.toString(Qt::ISODate));
+        p.insert(QStringLiteral("end"), i % 5 == 0 ? last.toString(Qt::ISODate) : QString());
+        p.insert(QStringLiteral("rating"), QString::number((i * 37) % 200 / 10.0, 'f', 1));
+        p.insert(QStringLiteral("genre"), QString::fromUtf8(genres[i % 8]));
+        QJsonObject episode, synopsis, hash;
+        for (int e = 0; e < 50; ++e) {
+            const QDate d = begin.addDays(7 * e);
+            const QString k = key(d);
+            episode.insert(k, QString::number(e + 1));
+            synopsis.insert(k, QStringLiteral("%1 %2회. %3 방송분. 출연진이 새로운 곳을 찾아 이야기를 나누고, "
+                                              "시청자가 보낸 사연을 함께 읽는다.")
+                                   .arg(title).arg(e + 1).arg(d.toString(QStringLiteral("M월 d일"))));
+            const QByteArray digest = QCryptographicHash::hash((id + k).toUtf8(), QCryptographicHash::Sha1);
+            hash.insert(k, QJsonArray{QStringLiteral("0720|") + QString::fromLatin1(digest.toHex())
+                                      + QStringLiteral("|") + id + QStringLiteral("-") + QString::number(e + 1)
+                                      + QStringLiteral(".mp4")});
+        }
+        p.insert(QStringLiteral("episode"), episode);
+        p.insert(QStringLiteral("synopsis"), synopsis);
+        p.insert(QStringLiteral("hash"), hash);
+        const QString bannerFile = QStringLiteral("banner/") + id + QStringLiteral(".png");
+        if (!QFileInfo::exists(root.filePath(bannerFile))) {
+            // Small and quick to paint: thousands of these are made for one run.
+            QImage image(320, 120, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv((i * 47) % 360, 160, 200));
+            QPainter painter(&image);
+            painter.setPen(Qt::white);
+            QFont font(QStringLiteral("NanumGothic"));
+            font.setPixelSize(28);
+            painter.setFont(font);
+            painter.drawText(image.rect(), Qt::AlignCenter, title);
+            painter.end();
+            image.save(root.filePath(bannerFile));
+        }
+        p.insert(QStringLiteral("bannerFile"), bannerFile);
+        catalogue.append(p);
+    }
     if (!writeCatalogue(dir, catalogue)) {
         if (error)
             *error = QStringLiteral("cannot write ") + root.filePath(QStringLiteral("catalogue.json"));

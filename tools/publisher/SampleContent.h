@@ -11,6 +11,12 @@ namespace SampleContent {
 // seconds: length of each generated video; 0 generates no video.
 bool generate(const QString& dir, int seconds, QString* error = nullptr);
 
+// A synthetic content folder of n programmes for measuring the catalogue at scale: Korean
+// titles, channels, dates, ratings and genres, 50 weekly episodes per programme, each with a
+// synopsis and a hash entry (no media behind them), and a small generated banner per programme.
+// The same n always gives the same catalogue.
+bool generateSynthetic(const QString& dir, int n, QString* error = nullptr);
+
 // The catalogue description of a content folder (an empty array when it cannot be read), and
 // writing it back.
 QJsonArray readCatalogue(const QString& dir);

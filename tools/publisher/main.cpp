@@ -1,6 +1,7 @@
 // zebo-publisher: a self-hosted data server for ZEBO on loopback.
 //
 //   zebo-publisher --generate DIR [--video-seconds N]   write sample content into DIR
+//   zebo-publisher --generate DIR --synthetic N         write a synthetic catalogue of N programmes
 //   zebo-publisher --content DIR [--port 8080] [--upload-rate BYTES] [--peer PORT]...
 //                  [--mask BYTE] [--message TEXT] [--ready-file PATH]
 #include "Publisher.h"
@@ -34,14 +35,20 @@ int main(int argc, char* argv[])
     const QCommandLineOption message(QStringLiteral("message"), QStringLiteral("Message line of the script."), QStringLiteral("TEXT"));
     const QCommandLineOption upgrade(QStringLiteral("upgrade"), QStringLiteral("Announce and seed an upgrade image of this version."), QStringLiteral("VERSION"));
     const QCommandLineOption ready(QStringLiteral("ready-file"), QStringLiteral("File written once serving."), QStringLiteral("PATH"));
-    parser.addOptions({generate, seconds, content, port, rate, peer, host, mask, message, upgrade, ready});
+    const QCommandLineOption synthetic(QStringLiteral("synthetic"), QStringLiteral("With --generate: a synthetic catalogue of N programmes (no media)."), QStringLiteral("N"));
+    const QCommandLineOption bannerDelay(QStringLiteral("banner-delay"), QStringLiteral("Answer banner requests this many milliseconds late."), QStringLiteral("MS"), QStringLiteral("0"));
+    parser.addOptions({generate, seconds, content, port, rate, peer, host, mask, message, upgrade, ready,
+                       synthetic, bannerDelay});
     parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (parser.isSet(generate)) {
         QString error;
-        if (!SampleContent::generate(parser.value(generate), parser.value(seconds).toInt(), &error)) {
+        const bool done = parser.isSet(synthetic)
+                              ? SampleContent::generateSynthetic(parser.value(generate), parser.value(synthetic).toInt(), &error)
+                              : SampleContent::generate(parser.value(generate), parser.value(seconds).toInt(), &error);
+        if (!done) {
             err << "zebo-publisher: " << error << "\n";
             return 1;
         }
@@ -65,6 +72,7 @@ int main(int argc, char* argv[])
     options.mask = quint8(parser.value(mask).toUInt(nullptr, 0));
     options.message = parser.value(message);
     options.upgrade = parser.value(upgrade);
+    options.bannerDelayMs = parser.value(bannerDelay).toInt();
 
     Publisher publisher(options);
     if (!publisher.start()) {

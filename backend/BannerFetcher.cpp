@@ -1,0 +1,99 @@
+#include "backend/BannerFetcher.h"
+
+#include "backend/Deployment.h"
+#include "net/Http.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrl>
+
+BannerFetcher::BannerFetcher(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_manager, &QNetworkAccessManager::finished, this, &BannerFetcher::finished);
+}
+
+bool BannerFetcher::safeId(const QString& id)
+{
+    return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..")
+           && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'));
+}
+
+void BannerFetcher::fetchMissing(const QJsonArray& programs, const QString& dir)
+{
+    for (const QJsonValue& value : programs) {
+        const QJsonObject p = value.toObject();
+        const QString id = p.value(QStringLiteral("id")).toString();
+        const QString url = p.value(QStringLiteral("banner")).toString();
+        if (!safeId(id) || url.isEmpty() || m_known.contains(id))
+            continue;
+        const QString path = dir + QLatin1Char('/') + id;
+        const QFileInfo info(path);
+        if (info.exists() && info.size() > 0)
+            continue;
+        if (info.exists())
+            QFile::remove(path);
+        m_known.insert(id);
+        m_queue.append({id, url, path});
+    }
+    startNext();
+}
+
+void BannerFetcher::stop()
+{
+    m_queue.clear();
+    const QList<QNetworkReply*> replies = m_running.keys();
+    m_running.clear();
+    m_known.clear();
+    for (QNetworkReply* reply : replies) {
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void BannerFetcher::startNext()
+{
+    while (m_running.size() < kParallel && !m_queue.isEmpty()) {
+        const Job job = m_queue.takeFirst();
+        QNetworkRequest request(QUrl(job.url, QUrl::TolerantMode));
+        request.setRawHeader("User-Agent", "Mozilla/5.0");
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(Http::kMaxRedirects);
+        request.setTransferTimeout(Deployment::httpTimeoutMs());
+        m_running.insert(m_manager.get(request), job);
+    }
+}
+
+void BannerFetcher::finished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (!m_running.contains(reply))
+        return; // stopped meanwhile
+    const Job job = m_running.take(reply);
+    m_known.remove(job.id);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->error() == QNetworkReply::NoError && status == 200 ? reply->readAll()
+                                                                                      : QByteArray();
+    bool ok = !body.isEmpty();
+    if (ok) {
+        QSaveFile file(job.path);
+        ok = file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+    }
+    if (ok) {
+        ++m_landed;
+        emit landed(job.id);
+    } else {
+        ++m_failed;
+        qDebug().noquote() << "BANNER FAILED :" << job.id << reply->errorString();
+        emit failed(job.id);
+    }
+    startNext();
+    if (m_running.isEmpty() && m_queue.isEmpty())
+        emit idle();
+}

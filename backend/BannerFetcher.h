@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class QNetworkReply;
+
+// Downloads programme banners in the background, a few at a time, after the pages have been
+// fed. Each banner is written whole (a reader never sees half a picture) and announced by id as
+// it lands; a failed one leaves no file and is asked for again at the next fetchMissing().
+class BannerFetcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Requests in flight at most: enough to hide the latency of a small file, few enough not to
+    // compete with the catalogue and the swarm for the connection.
+    static constexpr int kParallel = 4;
+
+    explicit BannerFetcher(QObject* parent = nullptr);
+
+    // Queues every programme of the catalogue that names a banner and has none in dir yet (an
+    // empty file counts as none). Programmes already queued or in flight are not queued twice.
+    void fetchMissing(const QJsonArray& programs, const QString& dir);
+    void stop();
+
+    int pending() const { return m_queue.size() + m_running.size(); }
+    int landedCount() const { return m_landed; }
+    int failedCount() const { return m_failed; }
+
+    // An id the programme directory can hold as a file name.
+    static bool safeId(const QString& id);
+
+signals:
+    void landed(const QString& id);
+    void failed(const QString& id);
+    void idle();
+
+private:
+    struct Job {
+        QString id;
+        QString url;
+        QString path;
+    };
+
+    void startNext();
+    void finished(QNetworkReply* reply);
+
+    QNetworkAccessManager m_manager;
+    QList<Job> m_queue;
+    QHash<QNetworkReply*, Job> m_running;
+    QSet<QString> m_known;
+    int m_landed = 0;
+    int m_failed = 0;
+};

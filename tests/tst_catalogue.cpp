@@ -1,0 +1,230 @@
+#include "TestMain.h"
+
+#include "BackEndFixture.h"
+#include "HttpServer.h"
+#include "Publisher.h"
+#include "SampleContent.h"
+
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+
+#include <QAbstractItemModel>
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QSettings>
+
+// A large catalogue on the real window: the list comes before the banners, favourites touch only
+// their own rows, and an unchanged catalogue leaves the programme files alone.
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+    BackEndFixture fixture;
+
+    BackEnd* backEnd() { return fixture.backEnd; }
+    QObject* page(const char* name) { return backEnd()->find(QLatin1String(name)); }
+    QAbstractItemModel* listModel(const char* pageName)
+    {
+        QObject* list = page(pageName)->property("m_list").value<QObject*>();
+        return list ? list->property("model").value<QAbstractItemModel*>() : nullptr;
+    }
+    static QVariant cell(QAbstractItemModel* model, int row, const QByteArray& role)
+    {
+        return model->data(model->index(row, 0), model->roleNames().key(role));
+    }
+    // The banner pictures of the delegates the browse list has made.
+    QList<QQuickItem*> browseBanners()
+    {
+        // Delegates hang from the view's items, not from its QObject children.
+        QList<QQuickItem*> out;
+        QList<QQuickItem*> todo{qobject_cast<QQuickItem*>(page("_PAGE_BROWSE_")->property("m_list").value<QObject*>())};
+        while (!todo.isEmpty()) {
+            QQuickItem* item = todo.takeFirst();
+            if (item->property("m_revision").isValid() && !item->property("m_id").toString().isEmpty())
+                out << item;
+            todo += item->childItems();
+        }
+        return out;
+    }
+    // What a "P" line of a script queues once the catalogue is in memory.
+    void feed()
+    {
+        for (const QString& line : {QString("update|history|"), QString("update|browse"), QString("update|favorite"),
+                                    QString("get|banner")})
+            backEnd()->command(line);
+        QTRY_VERIFY(backEnd()->m_commands.isEmpty());
+        backEnd()->m_programFiles.wait();
+    }
+    static QJsonArray plainCatalogue(int n, const QString& bannerBase = QString())
+    {
+        QJsonArray out;
+        for (int i = 0; i < n; ++i) {
+            const QString id = QString("p%1").arg(i, 5, 10, QChar('0'));
+            QJsonObject p{{"id", id}, {"title", QString("프로그램 %1").arg(i)}, {"rating", QString::number(i % 20)},
+                          {"begin", "2020-01-01"}, {"time", "21:00"},
+                          {"episode", QJsonObject{{"2026.01.0" + QString::number(1 + i % 9), QString::number(i)}}},
+                          {"hash", QJsonObject{{"2026.01.0" + QString::number(1 + i % 9), QJsonArray{"0720|x|f"}}}}};
+            if (!bannerBase.isEmpty())
+                p.insert("banner", bannerBase + "/b/" + id);
+            out.append(p);
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase() { Q_INIT_RESOURCE(qml); }
+    void init()
+    {
+        QSettings().setValue("showHelp", "0");
+        QVERIFY(fixture.start(BackEndFixture::mainScene()));
+        backEnd()->setProperty("_MAIN_TAB_", "m_currentIndex", 2); // the browse page
+    }
+    void cleanup() { fixture.stop(); }
+
+    // Through the publisher's script and catalogue torrent, with banners answered late.
+    void listBeforeBanners()
+    {
+        const int n = 300;
+        QTemporaryDir content;
+        QVERIFY(SampleContent::generateSynthetic(content.path(), n));
+        Publisher::Options options;
+        options.contentDir = content.path();
+        options.port = 0;
+        options.bannerDelayMs = 100;
+        Publisher publisher(options);
+        QVERIFY2(publisher.start(), qPrintable(publisher.error()));
+        QSettings().setValue("deployment/dataServer", publisher.base());
+
+        QAbstractItemModel* rows = listModel("_PAGE_BROWSE_");
+        QVERIFY(rows);
+        int rowsAtFirstBanner = -1;
+        int readyAtFirstBanner = -1;
+        connect(&backEnd()->m_banners, &BannerFetcher::landed, this, [&] {
+            if (rowsAtFirstBanner >= 0)
+                return;
+            rowsAtFirstBanner = rows->rowCount();
+            readyAtFirstBanner = 0;
+            for (QQuickItem* banner : browseBanners())
+                readyAtFirstBanner += banner->property("status").toInt() == 1 ? 1 : 0;
+        });
+        publisher.seeder().connectTo(backEnd()->m_torrent.listenPort());
+        backEnd()->command("get|command|update");
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd()->m_banners.landedCount() == n, 60000);
+
+        QCOMPARE(rowsAtFirstBanner, n);
+        QVERIFY(!browseBanners().isEmpty());
+        QCOMPARE(readyAtFirstBanner, 0); // every row showed its title then
+        // Each row that was waiting now shows its picture.
+        const auto allShown = [this] {
+            const QList<QQuickItem*> banners = browseBanners();
+            return std::all_of(banners.cbegin(), banners.cend(),
+                               [](QQuickItem* b) { return b->property("status").toInt() == 1; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allShown(), 10000);
+        QCOMPARE(backEnd()->m_banners.failedCount(), 0);
+    }
+
+    void favouriteTouchesOnlyItsRows()
+    {
+        const int n = 3000;
+        backEnd()->m_programs = plainCatalogue(n);
+        feed();
+        QAbstractItemModel* browse = listModel("_PAGE_BROWSE_");
+        QAbstractItemModel* favourites = listModel("_PAGE_FAVORITE_");
+        QObject* program = page("_PAGE_PROGRAM_");
+        QCOMPARE(browse->rowCount(), n);
+        const auto hearts = [&] {
+            QStringList on;
+            for (int i = 0; i < browse->rowCount(); ++i)
+                if (cell(browse, i, "isFavorite").toBool())
+                    on << cell(browse, i, "id").toString();
+            return on;
+        };
+        const QString chosen = "p01234";
+        backEnd()->command("update|program|" + chosen + "|-");
+        QCOMPARE(program->property("m_id").toString(), chosen);
+        QVERIFY(!program->property("m_isFavorite").toBool());
+
+        QMetaObject::invokeMethod(page("_PAGE_FAVORITE_"), "toggle", Q_ARG(QVariant, chosen));
+        QCOMPARE(hearts(), QStringList{chosen});
+        QCOMPARE(favourites->rowCount(), 1);
+        QCOMPARE(cell(favourites, 0, "id").toString(), chosen);
+        QVERIFY(program->property("m_isFavorite").toBool());
+        backEnd()->command("update|program|p00007|-");
+        QVERIFY(!program->property("m_isFavorite").toBool());
+
+        // A second favourite, then the first one off again.
+        QMetaObject::invokeMethod(page("_PAGE_FAVORITE_"), "toggle", Q_ARG(QVariant, QString("p00007")));
+        QStringList both = hearts();
+        both.sort();
+        QCOMPARE(both, (QStringList{"p00007", chosen}));
+        QCOMPARE(favourites->rowCount(), 2);
+        QMetaObject::invokeMethod(page("_PAGE_FAVORITE_"), "toggle", Q_ARG(QVariant, chosen));
+        QCOMPARE(hearts(), QStringList{"p00007"});
+        QCOMPARE(favourites->rowCount(), 1);
+        QCOMPARE(cell(favourites, 0, "id").toString(), QString("p00007"));
+        QVERIFY(program->property("m_isFavorite").toBool());
+        backEnd()->command("update|program|" + chosen + "|-");
+        QVERIFY(!program->property("m_isFavorite").toBool());
+        // The hearts survive a new feed of the same catalogue.
+        feed();
+        QCOMPARE(hearts(), QStringList{"p00007"});
+    }
+
+    void unchangedCatalogueWritesNothing()
+    {
+        HttpServer server;
+        QVERIFY(server.listen());
+        QImage picture(32, 16, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        server.handler = [png](const QString&) {
+            HttpServer::Response r;
+            r.body = png;
+            return r;
+        };
+        QJsonArray catalogue = plainCatalogue(40, server.base());
+        backEnd()->m_programs = catalogue;
+        feed();
+        QTRY_COMPARE(backEnd()->m_banners.landedCount(), catalogue.size());
+        QCOMPARE(server.requests.size(), catalogue.size());
+
+        // Back-date every file, so that any rewrite shows whatever the clock's resolution.
+        const QDateTime old = QDateTime::currentDateTime().addYears(-3);
+        QList<QFileInfo> files;
+        listFiles(backEnd()->m_pathProgram, files);
+        QCOMPARE(files.size(), 2 * catalogue.size());
+        for (const QFileInfo& f : qAsConst(files)) {
+            QFile file(f.absoluteFilePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+
+        // A second start with the same catalogue, one programme changed.
+        delete fixture.backEnd;
+        fixture.backEnd = new BackEnd(fixture.engine);
+        QTRY_VERIFY(backEnd()->m_commands.isEmpty());
+        QJsonObject changed = catalogue.at(3).toObject();
+        changed.insert("title", "바뀐 제목");
+        catalogue.replace(3, changed);
+        backEnd()->m_programs = catalogue;
+        feed();
+        QTest::qWait(0);
+        QCOMPARE(backEnd()->m_banners.pending(), 0);
+        QCOMPARE(server.requests.size(), catalogue.size()); // no banner asked for again
+        QStringList written;
+        for (const QFileInfo& f : qAsConst(files))
+            if (QFileInfo(f.absoluteFilePath()).lastModified() != old)
+                written << f.fileName();
+        QCOMPARE(written, QStringList{changed.value("id").toString()});
+    }
+};
+
+ZEBO_TEST_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"

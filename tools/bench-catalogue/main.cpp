@@ -1,0 +1,228 @@
+// zebo-bench-catalogue: how a catalogue of many programmes loads. For each size it generates a
+// synthetic catalogue (50 dated episodes with synopses and hashes per programme, a banner each),
+// publishes it on loopback with banners answered late, and starts ZEBO twice on one fresh
+// profile, each start in a process of its own. One line per start:
+//
+//   CATALOGUE 5000 start=1 list=0.41 rss=212 stall=0.09 writes=5000 banners=5000
+//
+// list: seconds from the catalogue file being complete to the first frame with the full list and
+// without the start-up overlay; rss: peak
+// MiB of the process; stall: the longest time in seconds the window's event loop was blocked
+// from then until the last banner landed; writes: programme files written; banners: banners
+// downloaded.
+//
+//   build/zebo-bench-catalogue [--sizes 100,1000,5000] [--banner-delay 50] [--work DIR]
+#include "Publisher.h"
+#include "SampleContent.h"
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+#include "stream/MpvPlayer.h"
+
+#include <QAbstractItemModel>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+QElapsedTimer clock0;
+qint64 catalogueAt = -1; // ms: the later of the catalogue request and its torrent finishing
+bool overlayGone = false; // the start-up overlay that covers the list has been taken away
+
+bool trace = false; // ZEBO_BENCH_TRACE set: every log line with its time, on stderr
+
+void handler(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (trace)
+        std::fprintf(stderr, "%7lld %s\n", clock0.elapsed(), qPrintable(message.left(100)));
+    if (message.startsWith(QLatin1String("COMMAND : get|program|"))
+        || message.startsWith(QLatin1String("TORRENT_FINISHED_ALERT")))
+        catalogueAt = clock0.elapsed();
+    if (message.startsWith(QLatin1String("COMMAND : busy|stop")))
+        overlayGone = true;
+}
+
+int peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return int(line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024);
+    return 0;
+}
+
+// One start of ZEBO on the profile the environment names; prints its CATALOGUE line.
+int child(QGuiApplication& app, int size, int start, const QString& server, int port)
+{
+    clock0.start();
+    trace = qEnvironmentVariableIsSet("ZEBO_BENCH_TRACE");
+    qInstallMessageHandler(handler);
+    const QDateTime began = QDateTime::currentDateTime().addSecs(-1);
+    QSettings settings;
+    settings.setValue(QStringLiteral("deployment/dataServer"), server);
+    settings.setValue(QStringLiteral("deployment/dhtRouters"), QString());
+    settings.setValue(QStringLiteral("deployment/listenInterfaces"), QStringLiteral("127.0.0.1:%1").arg(port));
+    for (const char* key : {"deployment/upnp", "deployment/natpmp", "deployment/lsd"})
+        settings.setValue(QLatin1String(key), false);
+    settings.setValue(QStringLiteral("showHelp"), QStringLiteral("0"));
+    settings.setValue(QStringLiteral("lastPage"), 2); // the browse page
+    settings.setValue(QStringLiteral("cacheLocation"), QDir::homePath() + QStringLiteral("/movies"));
+    settings.sync();
+
+    MpvPlayer::registerType();
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/_qml/main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    BackEnd backEnd(&engine);
+    QObject* list = backEnd.find(QStringLiteral("_PAGE_BROWSE_"))->property("m_list").value<QObject*>();
+    auto* rows = list->property("model").value<QAbstractItemModel*>();
+
+    qint64 listAt = -1;
+    bool filled = false;
+    const auto check = [&] { filled = filled || rows->rowCount() == size; };
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, check);
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+        if (filled && overlayGone && listAt < 0)
+            listAt = clock0.elapsed();
+    });
+
+    // The event loop's longest gap from the catalogue's arrival on: a blocked loop is a frozen
+    // window.
+    qint64 last = clock0.elapsed();
+    qint64 stall = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock0.elapsed();
+        if (catalogueAt >= 0)
+            stall = qMax(stall, now - last);
+        last = now;
+    });
+    probe.start(5);
+
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (listAt >= 0 && backEnd.m_commands.isEmpty() && backEnd.m_banners.pending() == 0)
+            app.quit();
+    });
+    done.start(200);
+    QTimer::singleShot(600000, &app, &QCoreApplication::quit);
+    app.exec();
+
+    backEnd.m_programFiles.wait();
+    int writes = 0;
+    QList<QFileInfo> files;
+    listFiles(backEnd.m_pathProgram, files);
+    for (const QFileInfo& f : qAsConst(files))
+        if (f.path() == backEnd.m_pathProgram && f.fileName() != QLatin1String("p.data") && f.lastModified() >= began)
+            ++writes;
+    std::printf("CATALOGUE %d start=%d list=%.2f rss=%d stall=%.3f writes=%d banners=%d\n", size, start,
+                listAt < 0 ? -1.0 : (listAt - catalogueAt) / 1000.0, peakMiB(), stall / 1000.0, writes,
+                backEnd.m_banners.landedCount());
+    std::fflush(stdout);
+    qInstallMessageHandler(nullptr);
+    return listAt < 0 ? 1 : 0;
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QCoreApplication::setOrganizationName(QStringLiteral("NORL"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZEBO"));
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    Q_INIT_RESOURCE(qml); // outside any namespace: the macro declares the initialiser where it stands
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption sizesOption(QStringLiteral("sizes"), QStringLiteral("Catalogue sizes."), QStringLiteral("LIST"), QStringLiteral("100,1000,5000"));
+    const QCommandLineOption delayOption(QStringLiteral("banner-delay"), QStringLiteral("Milliseconds before each banner is answered."), QStringLiteral("MS"), QStringLiteral("50"));
+    const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Folder for the generated catalogues (kept between runs)."), QStringLiteral("DIR"));
+    const QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("Internal: one start."), QStringLiteral("SIZE,START,SERVER,PORT"));
+    parser.addOptions({sizesOption, delayOption, workOption, childOption});
+    parser.process(app);
+
+    if (parser.isSet(childOption)) {
+        const QStringList f = parser.value(childOption).split(QLatin1Char(','));
+        return child(app, f.value(0).toInt(), f.value(1).toInt(), f.value(2), f.value(3).toInt());
+    }
+
+    trace = qEnvironmentVariableIsSet("ZEBO_BENCH_TRACE");
+    QTemporaryDir temporary;
+    const QString work = parser.isSet(workOption) ? parser.value(workOption) : temporary.path();
+    int failures = 0;
+    for (const QString& text : parser.value(sizesOption).split(QLatin1Char(','))) {
+        const int size = text.toInt();
+        const QString content = work + QStringLiteral("/content-") + QString::number(size);
+        if (!QFileInfo::exists(content + QStringLiteral("/catalogue.json"))) {
+            std::fprintf(stderr, "generating %d programmes...\n", size);
+            if (!SampleContent::generateSynthetic(content, size))
+                return 1;
+        }
+        Publisher::Options options;
+        options.contentDir = content;
+        options.port = 0;
+        options.bannerDelayMs = parser.value(delayOption).toInt();
+        Publisher publisher(options);
+        if (!publisher.start()) {
+            std::fprintf(stderr, "publisher: %s\n", qPrintable(publisher.error()));
+            return 1;
+        }
+        QTemporaryDir profile;
+        const int port = freePort();
+        for (int start = 1; start <= 2; ++start) {
+            QProcess process;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), profile.path());
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile.path() + QStringLiteral("/config"));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), profile.path() + QStringLiteral("/data"));
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), profile.path() + QStringLiteral("/cache"));
+            process.setProcessEnvironment(env);
+            process.setProcessChannelMode(trace ? QProcess::ForwardedChannels : QProcess::ForwardedOutputChannel);
+            QEventLoop loop;
+            QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                             &QEventLoop::quit);
+            // The publisher's seeder offers the catalogue to the start's listen port until it
+            // has it.
+            QTimer offer;
+            QObject::connect(&offer, &QTimer::timeout, [&] { publisher.seeder().connectTo(port); });
+            offer.start(300);
+            process.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--child"),
+                           QStringLiteral("%1,%2,%3,%4").arg(size).arg(start).arg(publisher.base()).arg(port)});
+            loop.exec();
+            failures += process.exitCode() != 0 ? 1 : 0;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
