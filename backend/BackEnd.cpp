@@ -311,10 +311,8 @@ bool BackEnd::execute(const QString& line)
             updateCache();
         } else if (n == 4 && f.at(1) == QLatin1String("program")) {
             if (!f.at(2).isEmpty()) {
-                m_programFiles.wait(); // a catalogue being written holds the newest record
-                const QJsonObject program = loadJson(m_pathProgram + QLatin1Char('/') + f.at(2));
                 callMethod(QStringLiteral("_PAGE_PROGRAM_"), QStringLiteral("update"),
-                           QString::fromUtf8(QJsonDocument(program).toJson(QJsonDocument::Indented)),
+                           QString::fromUtf8(QJsonDocument(program(f.at(2))).toJson(QJsonDocument::Indented)),
                            f.at(3));
             }
         } else if (n == 3 && f.at(1) == QLatin1String("fileDialog")) {
@@ -652,8 +650,7 @@ void BackEnd::play(const QStringList& f)
         qDebug() << "REFUSED: not a hash";
         return;
     }
-    m_programFiles.wait();
-    const QString title = loadJson(m_pathProgram + QLatin1Char('/') + id).value(QStringLiteral("title")).toString();
+    const QString title = program(id).value(QStringLiteral("title")).toString();
     QString position = QStringLiteral("0");
     const QStringList now = QDateTime::currentDateTime().toString(Qt::ISODate).split(QLatin1Char('T'));
     const int i = m_playLog.find(2, hash, -1, QString());
@@ -750,6 +747,12 @@ void BackEnd::deleteCache(const QString& hash)
 }
 
 // ---- page feeds ------------------------------------------------------------------------------
+
+QJsonObject BackEnd::program(const QString& id)
+{
+    m_programFiles.wait();
+    return loadJson(m_pathProgram + QLatin1Char('/') + id);
+}
 
 QString BackEnd::jsonString(const QString& s)
 {

@@ -77,6 +77,9 @@ public:
 
     // JSON string literal of s, with the standard escapes.
     static QString jsonString(const QString& s);
+    // The programme's record as saved from the newest catalogue; waits for a catalogue still
+    // being written, so a programme picked right after the list appears is found.
+    QJsonObject program(const QString& id);
 
 public slots:
     void command(QString line);

@@ -84,7 +84,7 @@ void Search::start(QString id, QString episode, QString date, bool autoPlay, QSt
     BackEnd* b = B();
     if (!b)
         return;
-    const QJsonObject program = loadJson(b->m_pathProgram + QLatin1Char('/') + id);
+    const QJsonObject program = b->program(id);
     if (!program.contains(QStringLiteral("title")))
         return;
     // A request of an earlier search must not complete against this one, nor hold up its own.

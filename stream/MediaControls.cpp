@@ -192,7 +192,7 @@ QVariantMap MediaControls::metadata() const
     const QString episode = p->property("m_episode").toString();
     QString programme;
     if (!id.isEmpty() && !id.contains(QLatin1Char('/')))
-        programme = loadJson(b->m_pathProgram + QLatin1Char('/') + id).value(QStringLiteral("title")).toString();
+        programme = b->program(id).value(QStringLiteral("title")).toString();
     QString title = programme.isEmpty() ? QFileInfo(file).completeBaseName() : programme;
     if (!episode.isEmpty())
         title += QLatin1Char(' ') + episode + QStringLiteral("회");

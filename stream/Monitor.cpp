@@ -172,7 +172,7 @@ bool Monitor::prepare()
 
     const QString fileName = QFileInfo(filePath).fileName();
     b->setProperty(QStringLiteral("_FILE_NAME_"), QStringLiteral("text"), fileName);
-    title = loadJson(b->m_pathProgram + QLatin1Char('/') + programId).value(QStringLiteral("title")).toString();
+    title = b->program(programId).value(QStringLiteral("title")).toString();
     b->callMethod(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("setText"), title, episode);
     b->command(QStringLiteral("update|program|") + programId + QLatin1Char('|') + episode);
     b->setProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id"), programId);
