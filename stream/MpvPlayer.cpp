@@ -299,6 +299,14 @@ void MpvPlayer::frameDone()
     if (!m_loaded)
         return;
     ++m_frames;
+    if (m_frames == 1) {
+        // Where the first picture really is, asked of the player rather than our own idea of
+        // the position (which holds the start position until the player reports): the line the
+        // demo run times and a restart's resume is checked by.
+        double seconds = -1;
+        mpv_get_property(m_mpv, kTimePos, MPV_FORMAT_DOUBLE, &seconds);
+        qDebug().noquote() << "FIRST PICTURE AT" << qRound(seconds * 1000) << "ms";
+    }
     emit framesRenderedChanged();
 }
 

@@ -30,6 +30,9 @@ Rectangle {
         return ""
     }
 
+    // The diagnostic log says what the user is told while there is no moving picture.
+    onM_phaseChanged: console.info("PHASE:", m_phase === "" ? "-" : m_phase)
+
     MpvPlayer {
         id: i_tv_video
         anchors.fill: parent
@@ -80,8 +83,9 @@ Rectangle {
             m_textRatio: 0.6
             horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
+            // A few pulses draw the eye; an endless one would keep the window drawing while idle.
             SequentialAnimation on color {
-                loops: Animation.Infinite
+                loops: 3
                 running: i_tv_bottom.visible
                 ColorAnimation { to: "#777777"; duration: 1000 }
                 ColorAnimation { to: "#ffffff"; duration: 1000 }

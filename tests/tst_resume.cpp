@@ -1,0 +1,142 @@
+#include "TestMain.h"
+
+#include "MediaFixture.h"
+#include "Publisher.h"
+#include "SampleContent.h"
+#include "Seeder.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+
+// The real program killed with SIGKILL while it plays: what it had logged before the kill is on
+// disk, and the next start reopens the episode with its first picture where the log says.
+class TestResume : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir media;
+
+    static QString readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    static int freePort()
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        return server.serverPort();
+    }
+    // The position the play log holds for hash, -1 when it has no entry.
+    static int storedPosition(const QString& playLog, const QString& hash)
+    {
+        int position = -1;
+        for (const QString& line : readAll(playLog).split('\n')) {
+            const QStringList fields = line.split('\t');
+            if (fields.size() >= 6 && fields.at(2) == hash)
+                position = fields.at(5).toInt();
+        }
+        return position;
+    }
+    // The player's position at its first picture, from what the program logged after offset.
+    static int firstPicture(const QString& log, int offset)
+    {
+        static const QRegularExpression line("FIRST PICTURE AT (-?\\d+) ms");
+        const QRegularExpressionMatch m = line.match(readAll(log).mid(offset));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(MediaFixture::makeVideo(media.filePath("episode.mp4"), 40, 3000, true));
+    }
+
+    void killedWhilePlayingResumesWhereLogged()
+    {
+        // A data server with a catalogue, as in use: the start-up chain that reopens the last
+        // episode runs once the catalogue is in place.
+        QTemporaryDir content;
+        QVERIFY(SampleContent::generate(content.path(), 0));
+        const int port = freePort();
+        QVERIFY(port > 0);
+        Publisher::Options options;
+        options.contentDir = content.path();
+        options.port = 0;
+        options.uploadRate = 8 * 1024 * 1024;
+        options.peers = {{QStringLiteral("127.0.0.1"), port}};
+        Publisher publisher(options);
+        QVERIFY2(publisher.start(), qPrintable(publisher.error()));
+        Seeder& seeder = publisher.seeder();
+        const QString hash = seeder.seed(media.filePath("episode.mp4"), 256 * 1024);
+
+        QTemporaryDir home;
+        {
+            QSettings profile(home.path() + "/config/NORL/ZEBO.conf", QSettings::IniFormat);
+            const QSettings mine;
+            for (const QString& key : mine.allKeys())
+                if (key.startsWith("deployment/"))
+                    profile.setValue(key, mine.value(key));
+            profile.setValue("deployment/listenInterfaces", QString("127.0.0.1:%1").arg(port));
+            profile.setValue("deployment/dataServer", publisher.base());
+            profile.setValue("deployment/searchBase", publisher.base());
+            profile.setValue("cacheLocation", home.path() + "/movies");
+            profile.setValue("showHelp", "0");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.insert("TMPDIR", home.path());
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        const QString program = QStringLiteral(ZEBO_BINARY_DIR "/zebo");
+        const QString log = home.path() + "/data/NORL/ZEBO/zebo.log";
+        const QString playLog = home.path() + "/data/NORL/ZEBO/history/play.log";
+
+        QProcess zebo;
+        zebo.setProcessEnvironment(env);
+        zebo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        zebo.start(program, {"magnet:?xt=urn:btih:" + hash + "&dn=episode"});
+        QVERIFY(zebo.waitForStarted());
+        seeder.connectTo(port);
+
+        // Playing, with positions reaching the play log on disk as it goes (not only at exit).
+        bool ok = QTest::qWaitFor([&] { return storedPosition(playLog, hash) >= 9000; }, 120000);
+        if (!ok)
+            qWarning().noquote() << readAll(log).right(4000) << readAll(playLog);
+        QVERIFY(ok);
+        QVERIFY(firstPicture(log, 0) >= 0);
+        zebo.kill();
+        QVERIFY(zebo.waitForFinished(15000));
+        QCOMPARE(zebo.exitStatus(), QProcess::CrashExit);
+        const int stored = storedPosition(playLog, hash);
+        QVERIFY2(stored >= 9000, qPrintable(QString::number(stored)));
+
+        // The next start reopens the last episode, paused, at the stored position.
+        const int offset = readAll(log).size();
+        zebo.start(program, QStringList());
+        QVERIFY(zebo.waitForStarted());
+        seeder.connectTo(port);
+        ok = QTest::qWaitFor([&] { return firstPicture(log, offset) >= 0; }, 120000);
+        if (!ok)
+            qWarning().noquote() << readAll(log).mid(offset).right(4000);
+        QVERIFY(ok);
+        const int resumed = firstPicture(log, offset);
+        QVERIFY2(qAbs(resumed - stored) < 2500, qPrintable(QString("resumed at %1, stored %2").arg(resumed).arg(stored)));
+        // Nothing logged 0 (or any position the player never reached) over the stored one.
+        QVERIFY2(qAbs(storedPosition(playLog, hash) - stored) < 2500,
+                 qPrintable(QString::number(storedPosition(playLog, hash))));
+
+        zebo.terminate();
+        QVERIFY(zebo.waitForFinished(15000));
+        QCOMPARE(zebo.exitCode(), 0);
+        // Paused, the position a clean exit logs is still the stored one.
+        QVERIFY2(qAbs(storedPosition(playLog, hash) - stored) < 2500,
+                 qPrintable(QString::number(storedPosition(playLog, hash))));
+    }
+};
+
+ZEBO_TEST_MAIN(TestResume)
+#include "tst_resume.moc"
