@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSettings>
 
 // An episode from info-hash to picture: the loopback seeder, the real back end and the real
@@ -46,6 +47,18 @@ class TestWatch : public QObject
         delete engine;
         engine = nullptr;
     }
+    // What the search does once it has a hash: the torrent is added and the seeder dials in.
+    void stream(Seeder& seeder, const QString& hash)
+    {
+        Search& search = backEnd->m_search;
+        search.m_hash = hash;
+        search.m_id = "runningman";
+        search.m_episode = "410";
+        search.m_status = "connecting";
+        backEnd->m_torrent.pendingHash = hash;
+        QCOMPARE(backEnd->m_torrent.addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
+        seeder.connectTo(backEnd->m_torrent.listenPort());
+    }
     QObject* player() { return backEnd->find("_PLAYER_"); }
     QObject* video() { return player()->property("m_player").value<QObject*>(); }
 
@@ -55,6 +68,7 @@ private slots:
         Q_INIT_RESOURCE(qml);
         QVERIFY(MediaFixture::makeVideo(media.filePath("tail.mp4"), 20, 7500, false));
         QVERIFY(MediaFixture::makeVideo(media.filePath("head.mp4"), 20, 7500, true));
+        QVERIFY(MediaFixture::makeVideo(media.filePath("silent.mp4"), 20, 7500, true, false));
         QVERIFY(QFileInfo(media.filePath("tail.mp4")).size() > 16 * 1024 * 1024);
     }
     void init()
@@ -81,6 +95,7 @@ private slots:
         // Many small pieces and a slow swarm, so that fetching a fixed window first would show.
         QTest::newRow("index at the end") << "tail.mp4" << true << 1536 * 1024;
         QTest::newRow("index at the start") << "head.mp4" << false << 8 * 1024 * 1024;
+        QTest::newRow("video without audio") << "silent.mp4" << false << 8 * 1024 * 1024;
     }
 
     void watch()
@@ -93,16 +108,7 @@ private slots:
         const QString hash = seeder.seed(media.filePath(file), pieceLength);
         const int pieceCount = int((QFileInfo(media.filePath(file)).size() + pieceLength - 1) / pieceLength);
         startBackEnd();
-
-        // What the search does once it has a hash.
-        Search& search = backEnd->m_search;
-        search.m_hash = hash;
-        search.m_id = "runningman";
-        search.m_episode = "410";
-        search.m_status = "connecting";
-        backEnd->m_torrent.pendingHash = hash;
-        QCOMPARE(backEnd->m_torrent.addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
-        seeder.connectTo(backEnd->m_torrent.listenPort());
+        stream(seeder, hash);
 
         QStringList states;
         const QString playLine = backEnd->m_pathCache + "/" + hash + "/" + file;
@@ -178,6 +184,32 @@ private slots:
         }
         QVERIFY(backEnd->m_playLog.m_entries.last().at(3).contains('.'));
     }
+    // A swarm slower than the episode's bit rate: once the picture has started, the player runs
+    // out of data and the page says so with the percentage it waits for; when the swarm speeds
+    // up, the words go and the picture moves on.
+    void bufferingShowsAndGoes()
+    {
+        Seeder seeder(640 * 1024);
+        const QString hash = seeder.seed(media.filePath("head.mp4"), 256 * 1024);
+        startBackEnd();
+        stream(seeder, hash);
+        QObject* phase = backEnd->find("_PHASE_");
+        QVERIFY(phase);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 60000);
+        const QString waiting = QString::fromUtf8("데이터를 받는 중입니다");
+        const QRegularExpression shown("^" + waiting + " \\d{1,3}%$");
+        QTRY_VERIFY_WITH_TIMEOUT(phase->property("visible").toBool()
+                                     && shown.match(phase->property("text").toString()).hasMatch(), 60000);
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        window->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/buffering.png"));
+        const int stalledAt = video()->property("position").toInt();
+
+        seeder.setUploadRate(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!phase->property("visible").toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > stalledAt + 2000, 30000);
+        QVERIFY(player()->property("m_isPlaying").toBool());
+    }
+
     // Watch-now on an episode the catalogue has no hash for: the publisher's search page, a page
     // without a magnet link, the page with it, and the episode plays.
     void watchNowThroughTheWebSearch()
