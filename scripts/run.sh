@@ -57,8 +57,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Unattended, the swarm is slower (1 MiB/s), so the waiting for data a jump ahead causes is on
+# screen long enough to be photographed.
+RATE=3145728
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then RATE=1048576; fi
+
 rm -f "$DEMO/publisher.ready"
-./build/zebo-publisher --content "$CONTENT" --port "$PORT" --upload-rate 3145728 --peer 7078 \
+./build/zebo-publisher --content "$CONTENT" --port "$PORT" --upload-rate "$RATE" --peer 7078 \
   --message "로컬 데모 서버에 연결되었습니다" --upgrade "${ZEBO_DEMO_UPGRADE:-1.0}" --ready-file "$DEMO/publisher.ready" &
 PIDS+=($!)
 for _ in $(seq 1 300); do [ -f "$DEMO/publisher.ready" ] && break; sleep 0.2; done
@@ -81,6 +86,19 @@ export DISPLAY=":$DISPLAY_NUM"
 for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.1; done
 
 shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1280x800 -i "$DISPLAY" -frames:v 1 "$SHOTS/$1.png"; }
+LOG="$PROFILE/data/NORL/ZEBO/zebo.log"
+# Seconds since the epoch of the first log line after byte offset $2 that matches $1, waiting
+# up to $3 seconds for it; nothing when it does not come.
+log_time() {
+  local pattern=$1 offset=$2 limit=$3 line
+  for _ in $(seq 1 $((limit * 20))); do
+    line=$(tail -c +"$((offset + 1))" "$LOG" 2>/dev/null | grep -m1 -- "$pattern" || true)
+    if [ -n "$line" ]; then date -d "${line%% *}" +%s.%N; return 0; fi
+    sleep 0.05
+  done
+}
+log_size() { stat -c %s "$LOG" 2>/dev/null || echo 0; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 ./build/zebo &
 ZEBO=$!
@@ -100,13 +118,59 @@ shot catalogue
 xdotool mousemove 640 216 click 1
 sleep 2
 shot programme
+OFFSET=$(log_size)
+CLICK=$(date +%s.%N)
 xdotool mousemove 1053 612 click 1
+PICTURE=$(log_time "FIRST PICTURE AT" "$OFFSET" 120)
+if [ -n "$PICTURE" ]; then
+  FIRST=$(awk -v a="$PICTURE" -v b="$CLICK" 'BEGIN { print a - b }')
+  printf 'run: first picture %.2f s after the click on 바로보기 (swarm capped at %d KiB/s)\n' "$FIRST" $((RATE / 1024))
+else
+  echo "run: no picture within 120 s of the click on 바로보기"
+fi
 HISTORY="$PROFILE/data/NORL/ZEBO/history/play.log"
 for _ in $(seq 1 120); do [ -s "$HISTORY" ] && break; sleep 0.5; done
-sleep 5
+sleep 3
 shot episode
+# A jump ahead to 80 % of the slider, where nothing is downloaded yet: the page says it waits.
+OFFSET=$(log_size)
+xdotool mousemove 400 653 click 1
+if [ -n "$(log_time "PHASE: 데이터를 받는" "$OFFSET" 20)" ]; then
+  shot buffering
+  echo "run: waiting for data after the jump ahead shown (buffering.png)"
+else
+  echo "run: no waiting shown after the jump ahead"
+fi
+log_time "PHASE: -" "$OFFSET" 30 >/dev/null
+sleep 6
 kill -TERM "$ZEBO"
 wait "$ZEBO" || true
+STORED=$(tail -1 "$HISTORY" | cut -f6)
+
+# A second start reopens the episode where it was left, paused.
+OFFSET=$(log_size)
+./build/zebo &
+ZEBO=$!
+PIDS+=($ZEBO)
+RESUMED=$(log_time "FIRST PICTURE AT" "$OFFSET" 120)
+if [ -n "$RESUMED" ]; then
+  sleep 1
+  shot resumed
+  AT=$(tail -c +"$((OFFSET + 1))" "$LOG" | grep -m1 "FIRST PICTURE AT" | sed 's/.*AT \(-\?[0-9]*\) ms.*/\1/')
+  echo "run: after a restart the picture is back at ${AT} ms (position logged at exit: ${STORED} ms)"
+else
+  echo "run: after a restart the episode did not reopen"
+fi
+# Idle: the 찾기 (search) tab open, the episode paused; the window should not keep drawing.
+xdotool mousemove 560 146 click 1
+sleep 3
+shot idle-search
+T0=$(cpu_ticks "$ZEBO"); sleep 10; T1=$(cpu_ticks "$ZEBO")
+printf 'run: idle CPU on the 찾기 tab: %.1f %% of a core over 10 s\n' \
+  "$(awk -v t="$((T1 - T0))" -v hz="$(getconf CLK_TCK)" 'BEGIN { print t * 100 / hz / 10 }')"
+kill -TERM "$ZEBO"
+wait "$ZEBO" || true
+
 echo "run: catalogue of $(find "$PROGRAMS" -maxdepth 1 -type f ! -name p.data | wc -l) programmes loaded"
 if [ -s "$HISTORY" ]; then
   echo "run: watched $(cut -f1,2 "$HISTORY" | tail -1 | tr '\t' ' ') while it downloaded"

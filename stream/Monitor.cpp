@@ -42,6 +42,8 @@ Monitor::Monitor()
     : d(std::make_unique<Private>())
 {
     checkTimer.setInterval(1000);
+    waitTimer.setInterval(250);
+    connect(&waitTimer, &QTimer::timeout, this, &Monitor::showWait);
 }
 
 Monitor::~Monitor() = default;
@@ -126,6 +128,10 @@ void Monitor::stop()
     disconnect(&checkTimer, nullptr, this, nullptr);
     ticks = 0;
     checkTimer.stop();
+    waitTimer.stop();
+    if (shownWait >= 0 && B())
+        B()->setProperty(QStringLiteral("_PAGE_TV_"), QStringLiteral("m_readerWait"), -1);
+    shownWait = -1;
     probe.stop();
     if (state == QLatin1String("buffering") || state == QLatin1String("buffering2"))
         restorePriorities();
@@ -304,6 +310,7 @@ void Monitor::handOver()
     b->command(QStringLiteral("play|") + filePath + QLatin1Char('|') + hash + QLatin1Char('|') + programId
                + QLatin1Char('|') + episode + QLatin1Char('|') + (autoPlay ? QLatin1Char('0') : QLatin1Char('1')));
     state = QStringLiteral("updating");
+    waitTimer.start();
     b->m_remote.sendStats(QStringLiteral("play|") + QFileInfo(filePath).fileName() + QLatin1Char('|') + hash
                           + QLatin1Char('|') + programId + QLatin1Char('|') + episode);
 }
@@ -386,6 +393,24 @@ void Monitor::error(QString message)
         }
     }
     qDebug() << "PROBE ERROR:" << message;
+}
+
+void Monitor::showWait()
+{
+    // Short waits are the normal rhythm of a stream; only one the user could notice is shown.
+    constexpr qint64 kNoticeableMs = 400;
+    BackEnd* b = B();
+    if (!b || !d->handle.is_valid())
+        return;
+    int percent = -1;
+    if (PieceReader::waitingForMs() >= kNoticeableMs) {
+        fillMap();
+        percent = waitPercent();
+    }
+    if (percent != shownWait) {
+        shownWait = percent;
+        b->setProperty(QStringLiteral("_PAGE_TV_"), QStringLiteral("m_readerWait"), percent);
+    }
 }
 
 void Monitor::fillMap()

@@ -29,6 +29,7 @@ public:
     bool prepare();
     QString getStatus();
     void fillMap();
+    void showWait();
 
     // Window sizes for a piece length and piece count: head and tail pieces, and the deadline.
     static int headPiecesFor(qint64 pieceLength, int pieceCount);
@@ -47,6 +48,10 @@ public:
     QString title;
     QString state;
     QTimer checkTimer;
+    // While the player plays: tells the TV page when a read has been waiting for a piece long
+    // enough to be seen (a seek into data not there yet, or a slow swarm).
+    QTimer waitTimer;
+    qint32 shownWait = -1;
     qint32 ticks = 0;
     qint32 deadlineMs = 0;
     bool autoPlay = false;

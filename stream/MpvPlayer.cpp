@@ -106,6 +106,12 @@ private:
 MpvPlayer::MpvPlayer(QQuickItem* parent)
     : QQuickFramebufferObject(parent)
 {
+    m_seekTimer.setSingleShot(true);
+    m_seekTimer.setInterval(400);
+    connect(&m_seekTimer, &QTimer::timeout, this, [this] {
+        m_seekStalled = m_seeking;
+        updateBuffering();
+    });
     m_mpv = mpv_create();
     if (!m_mpv)
         return;
@@ -251,6 +257,7 @@ void MpvPlayer::load()
         emit positionChanged();
     }
     m_awaitingStart = true;
+    setSeeking(false);
     if (m_frames != 0) {
         m_frames = 0;
         emit framesRenderedChanged();
@@ -274,7 +281,7 @@ void MpvPlayer::stop()
     command(m_mpv, {"stop"});
     // Stopped from here on: a play() right after this loads afresh instead of un-pausing the
     // file that is on its way out.
-    m_seeking = false;
+    setSeeking(false);
     setState(false, false);
 }
 
@@ -282,9 +289,30 @@ void MpvPlayer::seek(int ms)
 {
     if (!m_mpv || !m_loaded)
         return;
-    m_seeking = true;
+    setSeeking(true);
     command(m_mpv, {"seek", QByteArray::number(ms / 1000.0, 'f', 3),
                     m_fastSeek ? QByteArray("absolute+keyframes") : QByteArray("absolute+exact")});
+}
+
+void MpvPlayer::setSeeking(bool seeking)
+{
+    m_seeking = seeking;
+    if (seeking) {
+        m_seekTimer.start();
+        return;
+    }
+    m_seekTimer.stop();
+    m_seekStalled = false;
+    updateBuffering();
+}
+
+void MpvPlayer::updateBuffering()
+{
+    const bool buffering = m_pausedForCache || m_seekStalled;
+    if (buffering != m_buffering) {
+        m_buffering = buffering;
+        emit bufferingChanged();
+    }
 }
 
 void MpvPlayer::renderContextReady()
@@ -343,7 +371,7 @@ void MpvPlayer::drainEvents()
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
             if (m_seeking) {
-                m_seeking = false;
+                setSeeking(false);
                 emit seekFinished();
             }
             break;
@@ -353,7 +381,7 @@ void MpvPlayer::drainEvents()
             if (m_awaitingStart)
                 break;
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
-            m_seeking = false;
+            setSeeking(false);
             if (end->reason == MPV_END_FILE_REASON_EOF) {
                 emit endOfMedia();
             } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
@@ -397,11 +425,8 @@ void MpvPlayer::drainEvents()
                     emit bufferingPercentChanged();
                 }
             } else if (event->reply_userdata == ObsPausedForCache && property->format == MPV_FORMAT_FLAG) {
-                const bool buffering = *static_cast<int*>(property->data) != 0;
-                if (buffering != m_buffering) {
-                    m_buffering = buffering;
-                    emit bufferingChanged();
-                }
+                m_pausedForCache = *static_cast<int*>(property->data) != 0;
+                updateBuffering();
             }
             break;
         }

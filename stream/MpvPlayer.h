@@ -2,6 +2,7 @@
 
 #include <QQuickFramebufferObject>
 #include <QString>
+#include <QTimer>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -86,6 +87,10 @@ private:
     friend class MpvRenderer;
     void load();
     void setState(bool loaded, bool isPaused);
+    void setSeeking(bool seeking);
+    // The picture stands for want of data: paused for the cache, or a seek that has not landed
+    // after a moment (mpv does not pause for the cache while it seeks).
+    void updateBuffering();
 
     mpv_handle* m_mpv = nullptr;
     QString m_source;
@@ -95,6 +100,9 @@ private:
     qreal m_volume = 1;
     bool m_fastSeek = true;
     bool m_buffering = false;
+    bool m_pausedForCache = false;
+    bool m_seekStalled = false;
+    QTimer m_seekTimer;
     int m_bufferingPercent = 0;
     bool m_startPaused = false;
     bool m_loaded = false;

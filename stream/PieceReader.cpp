@@ -18,6 +18,14 @@ const QString kPrefix = QStringLiteral("zebo://");
 std::atomic<qint64> waitCount{0};
 std::atomic<int> waiting{-1};
 std::atomic<int> lastWindow{-1};
+std::atomic<qint64> waitingSince{0}; // steady clock, ms
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 // Deadlines one after another in read order, so the library fetches them in that order.
 constexpr int kDeadlineStepMs = 300;
 } // namespace
@@ -49,6 +57,12 @@ qint64 PieceReader::waits()
 int PieceReader::waitingPiece()
 {
     return waiting.load();
+}
+
+qint64 PieceReader::waitingForMs()
+{
+    const qint64 since = waitingSince.load();
+    return waiting.load() >= 0 && since > 0 ? nowMs() - since : 0;
 }
 
 int PieceReader::windowStart()
@@ -142,6 +156,7 @@ bool PieceReader::waitFor(int piece)
         m_detached = true;
         return true;
     }
+    waitingSince.store(nowMs());
     waiting.store(piece);
     bool got = false;
     while (!m_cancelled.load()) {

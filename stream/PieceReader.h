@@ -26,6 +26,8 @@ public:
     static qint64 waits();
     // The piece a reader is waiting for right now, -1 when none is.
     static int waitingPiece();
+    // How long the current wait for a piece has lasted, 0 when no reader waits.
+    static qint64 waitingForMs();
     // The first piece of the window of deadlines a reader set last, -1 before any.
     static int windowStart();
     // How many bytes a read-ahead window of deadlines may cover at most.

@@ -9,6 +9,7 @@
 #include "storage/FileUtil.h"
 
 #include <QBitArray>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
@@ -184,8 +185,9 @@ private slots:
         }
         QVERIFY(backEnd->m_playLog.m_entries.last().at(3).contains('.'));
     }
-    // A swarm slower than the episode's bit rate: once the picture has started, the player runs
-    // out of data and the page says so with the percentage it waits for; when the swarm speeds
+    // A swarm slower than the episode's bit rate. A jump ahead into data not there yet, and
+    // playback outrunning the download, both leave the picture standing: whenever it stands for
+    // more than a moment the page says it waits for data, with a percentage. When the swarm speeds
     // up, the words go and the picture moves on.
     void bufferingShowsAndGoes()
     {
@@ -196,17 +198,41 @@ private slots:
         QObject* phase = backEnd->find("_PHASE_");
         QVERIFY(phase);
         QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 60000);
-        const QString waiting = QString::fromUtf8("데이터를 받는 중입니다");
-        const QRegularExpression shown("^" + waiting + " \\d{1,3}%$");
-        QTRY_VERIFY_WITH_TIMEOUT(phase->property("visible").toBool()
-                                     && shown.match(phase->property("text").toString()).hasMatch(), 60000);
-        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-        window->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/buffering.png"));
-        const int stalledAt = video()->property("position").toInt();
+        const QRegularExpression waiting("^" + QString::fromUtf8("데이터를 받는 중입니다") + " \\d{1,3}%$");
+        const auto shown = [&] {
+            return phase->property("visible").toBool() && waiting.match(phase->property("text").toString()).hasMatch();
+        };
+
+        const int target = 16000;
+        QMetaObject::invokeMethod(video(), "seek", Q_ARG(int, target));
+        QElapsedTimer clock;
+        clock.start();
+        int last = video()->property("position").toInt();
+        qint64 movedAt = 0;
+        bool saved = false;
+        while (video()->property("position").toInt() < target + 1000) {
+            QVERIFY2(clock.elapsed() < 90000, "the picture never got past the jump");
+            const int position = video()->property("position").toInt();
+            if (position != last) {
+                last = position;
+                movedAt = clock.elapsed();
+            }
+            if (clock.elapsed() - movedAt > 1500)
+                QVERIFY2(shown(), qPrintable(QString("standing at %1 ms for %2 ms, the page says \"%3\"")
+                                                 .arg(position).arg(clock.elapsed() - movedAt)
+                                                 .arg(phase->property("text").toString())));
+            if (shown() && !saved) {
+                auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+                saved = window->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/buffering.png"));
+            }
+            QTest::qWait(50);
+        }
+        QVERIFY2(saved, "no waiting was shown after the jump ahead");
 
         seeder.setUploadRate(0);
+        const int resumedAt = video()->property("position").toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > resumedAt + 2000, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!phase->property("visible").toBool(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > stalledAt + 2000, 30000);
         QVERIFY(player()->property("m_isPlaying").toBool());
     }
 

@@ -17,12 +17,17 @@ Rectangle {
     property real m_h: i_main_player.height
     readonly property bool m_slide: i_main.visibility === Window.FullScreen
     property bool m_ended: false
+    // Percentage of the piece a read of the playing file has been waiting for, -1 when none
+    // waits (set by the stream monitor).
+    property int m_readerWait: -1
     // What the player is doing when it shows no moving picture, in words; "" while it plays.
     readonly property string m_phase: {
         if (i_tv_video.source === "" || i_main.m_rm)
             return ""
         if (m_ended)
             return T.t("Ended")
+        if (m_readerWait >= 0)
+            return T.t("WaitingData") + " " + m_readerWait + "%"
         if (i_tv_video.buffering)
             return T.t("WaitingData") + " " + i_tv_video.bufferingPercent + "%"
         if (i_tv_video.framesRendered === 0)
