@@ -40,22 +40,35 @@ QString statsHost()
     return value("statsHost", QString()).toString();
 }
 
-QStringList dhtRouters()
+namespace {
+// A list setting, written either as a list or as one comma-separated string (as an INI file
+// edited by hand holds it).
+QStringList listValue(const char* key, const QStringList& fallback)
 {
-    const QVariant v = value("dhtRouters",
-                             QStringList{QStringLiteral("dht.libtorrent.org:25401"),
-                                         QStringLiteral("router.bittorrent.com:6881"),
-                                         QStringLiteral("router.utorrent.com:6881"),
-                                         QStringLiteral("dht.transmissionbt.com:6881"),
-                                         QStringLiteral("dht.aelitis.com:6881")});
-    QStringList routers;
+    const QVariant v = value(key, fallback);
+    QStringList items;
     const QStringList raw = v.type() == QVariant::String ? v.toString().split(QLatin1Char(','))
                                                           : v.toStringList();
     for (const QString& r : raw) {
         if (!r.trimmed().isEmpty())
-            routers << r.trimmed();
+            items << r.trimmed();
     }
-    return routers;
+    return items;
+}
+} // namespace
+
+QStringList dhtRouters()
+{
+    return listValue("dhtRouters", QStringList{QStringLiteral("dht.libtorrent.org:25401"),
+                                               QStringLiteral("router.bittorrent.com:6881"),
+                                               QStringLiteral("router.utorrent.com:6881"),
+                                               QStringLiteral("dht.transmissionbt.com:6881"),
+                                               QStringLiteral("dht.aelitis.com:6881")});
+}
+
+QStringList trackers()
+{
+    return listValue("trackers", QStringList());
 }
 
 QString broadcastAddress()

@@ -16,6 +16,8 @@ QString searchBase();
 QString statsHost();
 // DHT bootstrap routers as "host:port", in the order they are added.
 QStringList dhtRouters();
+// Trackers announced to for every episode added by its hash, besides the DHT; none by default.
+QStringList trackers();
 // Destination of the remote-control datagrams, and the port they use both ways.
 QString broadcastAddress();
 quint16 remotePort();

@@ -41,6 +41,7 @@ ini_set() { # section key value: set one key of the INI settings file
 ini_set deployment dataServer "http://127.0.0.1:$PORT"
 ini_set deployment searchBase "http://127.0.0.1:$PORT"
 ini_set deployment dhtRouters ""
+ini_set deployment trackers "http://127.0.0.1:$PORT/announce"
 ini_set deployment listenInterfaces "127.0.0.1:7078"
 ini_set deployment upnp false
 ini_set deployment natpmp false

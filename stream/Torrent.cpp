@@ -241,7 +241,11 @@ int Torrent::addByHash(QString hash, QString savePath)
         }
         params.save_path = savePath.toStdString();
         params.flags = lt::torrent_flags::sequential_download;
+        // A bare hash brings no tracker; the deployment's own let the first peer come from an
+        // announce instead of waiting for the DHT or a peer that dials in.
         params.trackers.clear();
+        for (const QString& tracker : Deployment::trackers())
+            params.trackers.push_back(tracker.toStdString());
         params.file_priorities.clear();
         params.piece_priorities.clear();
 
@@ -250,6 +254,8 @@ int Torrent::addByHash(QString hash, QString savePath)
             // The library refused the resume data; add from the magnet link alone.
             lt::add_torrent_params plain = magnet;
             plain.save_path = savePath.toStdString();
+            for (const QString& tracker : Deployment::trackers())
+                plain.trackers.push_back(tracker.toStdString());
             plain.flags = lt::torrent_flags::sequential_download;
             ec.clear();
             handle = d->session->add_torrent(std::move(plain), ec);

@@ -237,7 +237,8 @@ private slots:
     }
 
     // Watch-now on an episode the catalogue has no hash for: the publisher's search page, a page
-    // without a magnet link, the page with it, and the episode plays.
+    // without a magnet link, the page with it, and the episode plays, its peer found by an
+    // announce to the deployment's tracker.
     void watchNowThroughTheWebSearch()
     {
         QTemporaryDir content;
@@ -261,9 +262,11 @@ private slots:
         QVERIFY2(publisher.start(), qPrintable(publisher.error()));
         QSettings().setValue("deployment/dataServer", publisher.base());
         QSettings().setValue("deployment/searchBase", publisher.base());
+        // No peer dials in: the catalogue's and the episode's seeder are found through the data
+        // server's tracker alone.
+        QSettings().setValue("deployment/trackers", publisher.base() + "/announce");
 
         startBackEnd(false);
-        publisher.seeder().connectTo(backEnd->m_torrent.listenPort());
         QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_programs.isEmpty(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 20000);
 
