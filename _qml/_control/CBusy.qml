@@ -80,7 +80,7 @@ Rectangle {
                 height: Math.max(i_busy.m_h * 0.55, 26)
                 m_mouse.hoverEnabled: i_busy_list.enabled
                 // A release name read in columns: title, episode, date, quality, the rest.
-                property var m_parts: i_busy.releaseParts(model.fileName)
+                property var m_parts: i_busy.releaseParts(model.fileName, model.episode)
                 Row {
                     anchors.fill: parent
                     anchors.leftMargin: i_busy_row.height * 0.2
@@ -185,11 +185,13 @@ Rectangle {
     // A result's name split for reading: [title, "687회", "26.12.13", "720p", rest]. The parts are
     // found wherever they stand (release names put them in any order, link texts run them
     // together); a name without them stays whole in the title column.
-    function releaseParts(name) {
+    function releaseParts(name, wanted) {
         var rest = String(name)
         var episode = "", date = "", quality = ""
         var first = rest.length
-        var m = /E(\d{1,4}(?:-\d{1,4})?)(?!\d)/i.exec(rest) || /E(\d{1,4})/i.exec(rest)
+        // The episode searched for is the best guess where digits run together ("E687720P").
+        var known = /^\d+$/.test(String(wanted)) ? new RegExp("E0*(" + wanted + ")", "i").exec(rest) : null
+        var m = known || /E(\d{1,4}(?:-\d{1,4})?)(?!\d)/i.exec(rest) || /E(\d{1,4})/i.exec(rest)
         if (m) {
             episode = m[1].replace(/^0+(?=\d)/, "") + T.t("E")
             first = Math.min(first, m.index)
