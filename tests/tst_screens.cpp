@@ -226,10 +226,12 @@ private slots:
         const QStringList dates = first.value("episode").toObject().keys();
         const QString episode = first.value("episode").toObject().value(dates.last()).toString();
         const QString hash = "0123456789abcdef0123456789abcdef01234567";
-        const QString video = backEnd->m_pathCache + "/" + hash + "/runningman-" + episode + ".mp4";
+        const QString video = backEnd->m_pathCache + "/" + hash + "/"
+                              + SampleContent::releaseName("런닝맨", episode, dates.last(), "720p") + ".mp4";
         QDir().mkpath(QFileInfo(video).path());
         QFile f(video);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(350 * 1024 * 1024)); // sparse: a size to show, no disk taken
         f.close();
         backEnd->m_playLog.m_entries = {{"runningman", episode, hash, "2026-12-13", "18:00:00", "0", video, "런닝맨"},
                                         {"blues", "5", QString(40, 'b'), "2026-12-12", "21:00:00", "0", "/x", "우리들의 블루스"}};
@@ -315,8 +317,11 @@ private slots:
         QVERIFY(lit(image) > 20);
         if (category >= 0)
             QVERIFY2(rows("_PAGE_BROWSE_") > 0, QTest::currentDataTag());
-        if (subpage == 0)
+        if (subpage == 0) {
             QCOMPARE(rows("_PAGE_CACHE_"), 1);
+            // The entry's size and the total against the limit.
+            QCOMPARE(backEnd->find("_CACHE_TOTAL_")->property("text").toString(), QString("사용 중 350 MB / 최대 50 GB"));
+        }
     }
 
     // Every page, and every prompt over a page, from the smallest supported size to full HD: no
@@ -334,6 +339,7 @@ private slots:
         QTest::newRow("browse-rating") << 2 << -1 << 1 << "";
         QTest::newRow("browse-drama") << 2 << -1 << 3 << "";
         QTest::newRow("browse-initials") << 2 << -1 << 11 << "";
+        QTest::newRow("browse-initials-empty") << 2 << -1 << 12 << "";
         QTest::newRow("favorite") << 3 << -1 << -1 << "";
         QTest::newRow("history") << 4 << -1 << -1 << "";
         QTest::newRow("tools-cache") << 5 << 0 << -1 << "";
@@ -350,7 +356,9 @@ private slots:
         QFETCH(QString, prompt);
         for (const QSize& size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
             resize(size);
-            if (prompt.isEmpty())
+            if (prompt.isEmpty() && category == 12) // the initials search before a consonant is picked
+                show(tab, subpage, 11, {});
+            else if (prompt.isEmpty())
                 show(tab, subpage, category);
             else
                 this->prompt(prompt);

@@ -29,7 +29,7 @@ GridView {
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font.pixelSize: Math.max(14, Math.min(parent.width, parent.height) * 0.5)
+            font.pixelSize: Math.max(16, Math.min(parent.width, parent.height) * 0.7)
         }
         onClicked: i_initial.pick(index)
     }
