@@ -111,7 +111,7 @@ class TestScreens : public QObject
 
     // The text as drawn: the painted extent of a Text placed by its alignment, cut to the
     // clipping items above it, in window coordinates.
-    struct Drawn { QRectF rect; QString text; };
+    struct Drawn { QRectF rect; QString text; qreal pixels; };
     static void drawnTexts(QQuickItem* item, QRectF clip, QList<Drawn>& out)
     {
         if (!item->isVisible() || item->opacity() < 0.01)
@@ -131,8 +131,10 @@ class TestScreens : public QObject
                 const qreal x = ha & Qt::AlignRight ? item->width() - w : ha & Qt::AlignHCenter ? (item->width() - w) / 2 : 0;
                 const qreal y = va & Qt::AlignBottom ? item->height() - h : va & Qt::AlignVCenter ? (item->height() - h) / 2 : 0;
                 const QRectF drawn = item->mapRectToScene(QRectF(x, y, w, h)) & clip;
+                const QFont font = item->property("font").value<QFont>();
+                const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
                 if (!drawn.isEmpty())
-                    out.append({drawn, text});
+                    out.append({drawn, text, pixels});
             }
         }
         for (QQuickItem* child : item->childItems())
@@ -152,6 +154,9 @@ class TestScreens : public QObject
         QList<Drawn> texts;
         drawnTexts(root, QRectF(QPointF(0, 0), window->size()), texts);
         QStringList found;
+        for (const Drawn& t : qAsConst(texts))
+            if (t.pixels < 12)
+                found << QString("\"%1\" is %2 px").arg(t.text.left(30)).arg(t.pixels);
         for (int i = 0; i < texts.size(); ++i)
             for (int k = i + 1; k < texts.size(); ++k) {
                 const QRectF a = texts.at(i).rect.adjusted(1, 1, -1, -1);
@@ -325,7 +330,8 @@ private slots:
     }
 
     // Every page, and every prompt over a page, from the smallest supported size to full HD: no
-    // text is drawn over another (labels and values, a caption and its neighbour, list rows).
+    // text is drawn over another (labels and values, a caption and its neighbour, list rows),
+    // and none is smaller than 12 px.
     // The screenshots are named by page and size.
     void pagesAndPrompts_data()
     {

@@ -301,6 +301,9 @@ private slots:
                 qWarning() << CommandLog::lines().mid(CommandLog::lines().size() - 40);
             QVERIFY2(playing, qPrintable(w.release));
             QTRY_VERIFY(!busy->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 30000);
+            auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+            window->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/playing-") + w.id + ".png");
         }
     }
 };

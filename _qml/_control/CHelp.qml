@@ -61,7 +61,7 @@ Item {
     }
     Rectangle {
         // The step's text on a dark backing, so it stays readable over banner titles.
-        color: "#d0000000"
+        color: "#f0000000"
         border.width: 1
         border.color: i_main.m_mc
         radius: 8
