@@ -151,7 +151,8 @@ TestCase {
             { tag: "Right Return quits", keys: [Qt.Key_Right, Qt.Key_Return], quits: true },
             { tag: "Tab Enter quits", keys: [Qt.Key_Tab, Qt.Key_Enter], quits: true },
             { tag: "Right Left Return cancels", keys: [Qt.Key_Right, Qt.Key_Left, Qt.Key_Return], quits: false },
-            { tag: "Return cancels", keys: [Qt.Key_Return], quits: false }
+            { tag: "Return cancels", keys: [Qt.Key_Return], quits: false },
+            { tag: "Esc cancels", keys: [Qt.Key_Right, Qt.Key_Escape], quits: false }
         ]
     }
     function test_promptKeys(data) {
