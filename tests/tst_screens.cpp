@@ -84,8 +84,10 @@ class TestScreens : public QObject
                                         QString("busy|start|search")})
                 backEnd->command(line);
             QMetaObject::invokeMethod(backEnd->find("_LIST_FILE_"), "update", Q_ARG(QVariant, QVariant(QString(
-                "[{\"fileName\":\"런닝맨.E687.261213.720p-ZEBO.mp4\"},{\"fileName\":\"런닝맨.E687.261213.1080p-ZEBO.mkv\"},"
-                "{\"fileName\":\"런닝맨.E687.261213.720P-NEXT\"},{\"fileName\":\"런닝맨261213E687720P-ZEBO\"}]"))));
+                "[{\"fileName\":\"런닝맨.E687.261213.720p-ZEBO.mp4\",\"episode\":\"687\"},"
+                "{\"fileName\":\"런닝맨.E687.261213.1080p-ZEBO.mkv\",\"episode\":\"687\"},"
+                "{\"fileName\":\"런닝맨.E687.261213.720P-NEXT\",\"episode\":\"687\"},"
+                "{\"fileName\":\"런닝맨261213E687720P-ZEBO\",\"episode\":\"687\"}]"))));
         } else if (name == "nofile") {
             for (const QString& line : {QString("busy|setTextA|_NoFile_"), QString("busy|setTextB|런닝맨 687회 12월 13일"),
                                         QString("busy|setImage|search.svg"), QString("busy|start|message")})
