@@ -140,19 +140,24 @@ Rectangle {
 
     Shortcut {
         sequence: "Left"
-        onActivated: i_main.m_dt ? i_player_prev.clicked() : i_main_cursor.left()
+        onActivated: i_main.promptKey("left") || (i_main.m_dt ? i_player_prev.clicked() : i_main_cursor.left())
     }
     Shortcut {
         sequence: "Right"
-        onActivated: i_main.m_dt ? i_player_next.clicked() : i_main_cursor.right()
+        onActivated: i_main.promptKey("right") || (i_main.m_dt ? i_player_next.clicked() : i_main_cursor.right())
     }
     Shortcut {
         sequence: " "
         onActivated: i_player_play.clicked()
     }
     Shortcut {
-        sequences: ["Return", "Esc"]
-        onActivated: i_player_full.clicked()
+        sequence: "Return"
+        onActivated: i_main.promptKey("enter") || i_player_full.clicked()
+    }
+    Shortcut {
+        // Esc leaves full screen, or answers an open prompt as its cancel button would.
+        sequence: "Esc"
+        onActivated: i_main.prompt() || i_main_help.visible ? i_main.back() : i_player_full.clicked()
     }
     Shortcut {
         sequence: "Up"

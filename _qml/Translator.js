@@ -21,6 +21,7 @@ var table = {
     "NewVersion?": { "ko": "새 버전이 존재합니다. 설치하시겠습니까?" },
     "NoFile": { "ko": "파일이 없습니다" },
     "NotWritable": { "ko": "사용권한이 없는 폴더입니다" },
+    "OldCacheKept": { "ko": "이전 폴더의 파일은 그대로 남아 있습니다" },
     "Retry": { "ko": "다시 시도" },
     "Quit": { "ko": "ZEBO를 종료합니다" },
     "Quit?": { "ko": "ZEBO를 종료하시겠습니까?" },

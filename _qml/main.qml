@@ -19,6 +19,8 @@ ApplicationWindow {
     title: qsTr("ZEBO")
     color: "black"
 
+    // The controls (combo boxes) take the same family as every Text (the application font).
+    font.family: "NanumGothic"
     Material.theme: Material.Dark
     Material.accent: m_mc
     Material.foreground: m_mc
@@ -152,9 +154,21 @@ ApplicationWindow {
     Shortcut {
         sequences: ["Enter", "\\"]
         onActivated: {
+            if (i_main.promptKey("enter"))
+                return
             i_main.m_at = true
             i_main_cursor.enter()
         }
+    }
+    Shortcut {
+        sequence: "Tab"
+        enabled: i_main.prompt()
+        onActivated: i_main.promptKey("right")
+    }
+    Shortcut {
+        sequence: "Backtab"
+        enabled: i_main.prompt()
+        onActivated: i_main.promptKey("left")
     }
     Shortcut {
         sequences: ["Back", "Backspace"]
@@ -185,6 +199,35 @@ ApplicationWindow {
             command("busy|start|okcancel")
             command("busy|setActionOk|{quit}")
         }
+    }
+
+    // An open prompt (the overlay with a button, the folder browser) takes the keys: Left, Right
+    // and Tab move between its buttons and Return or Enter presses the focused one, so nothing
+    // behind it (seeking, full screen) reacts. False when no prompt is open.
+    function prompt() {
+        return i_main_file_dialog.visible
+               || (i_main_busy.visible && (i_main_busy.m_b_ok.visible || i_main_busy.m_b_cancel.visible))
+    }
+    function promptKey(key) {
+        if (i_main_help.visible) {
+            if (key === "enter")
+                i_main_help.next()
+            return true
+        }
+        if (!prompt())
+            return false
+        // The cursor may still point into the page the prompt covers (or was never shown).
+        if (!m_at || !i_main_cursor.onOverlay()) {
+            m_at = true
+            i_main_cursor.moveY(0)
+        }
+        if (key === "left")
+            i_main_cursor.moveX(1)
+        else if (key === "right")
+            i_main_cursor.moveX(2)
+        else if (key === "enter")
+            i_main_cursor.enter()
+        return true
     }
 
     function toggleFullScreen() {

@@ -1,3 +1,4 @@
+#include "app/AppFont.h"
 #include "app/InstanceChannel.h"
 #include "app/LogFile.h"
 #include "app/QuitOnSignal.h"
@@ -74,6 +75,7 @@ int main(int argc, char* argv[])
         // libmpv parses numbers with the C locale and refuses to start under any other.
         std::setlocale(LC_NUMERIC, "C");
         Q_INIT_RESOURCE(qml);
+        AppFont::apply();
         MpvPlayer::registerType();
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/_qml/main.qml")));

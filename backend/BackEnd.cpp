@@ -772,6 +772,7 @@ void BackEnd::updateCache()
         text += QStringLiteral("{\"filePath\":") + jsonString(file.filePath())
                 + QStringLiteral(",\"fileName\":") + jsonString(file.fileName())
                 + QStringLiteral(",\"hash\":") + jsonString(findHashFromPath(file.path()))
+                + QStringLiteral(",\"size\":") + QString::number(file.size())
                 + QStringLiteral("},");
     }
     if (text.size() > 1)

@@ -21,6 +21,10 @@ SHOTS="$DEMO/screenshots"
 PORT=${ZEBO_DEMO_PORT:-8080}
 mkdir -p "$PROFILE/config/NORL" "$PROFILE/data" "$PROFILE/movies" "$SHOTS"
 
+# Sample content made before the episodes had release names cannot be found through 검색: made anew.
+if [ -f "$CONTENT/catalogue.json" ] && grep -q -- '-latest\.' "$CONTENT/catalogue.json"; then
+  rm -rf "$CONTENT"
+fi
 if [ ! -f "$CONTENT/catalogue.json" ]; then
   echo "run: generating sample content (a minute or two, once)"
   ./build/zebo-publisher --generate "$CONTENT"

@@ -6,6 +6,7 @@
 #include <QtQuickTest>
 
 #include "TestProfile.h"
+#include "app/AppFont.h"
 #include "stream/MpvPlayer.h"
 
 #include <clocale>
@@ -22,6 +23,7 @@ public slots:
         TestProfile::resetSettings();
         std::setlocale(LC_NUMERIC, "C");
         MpvPlayer::registerType();
+        AppFont::apply();
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 // Runs the real window under a real X server (Xvfb) and saves what it shows into
@@ -45,6 +46,133 @@ class TestScreens : public QObject
                 if (qGray(image.pixel(x, y)) > 60)
                     ++count;
         return count;
+    }
+
+    // A page (tab, tool page, browse category) or a prompt, as the user opens it.
+    void show(int tab, int subpage, int category, const QStringList& initials = {"ㄴ", "ㅅ"})
+    {
+        backEnd->command("busy|stop");
+        backEnd->setProperty("_FILE_DIALOG_", "visible", false);
+        backEnd->setProperty("_HELP_", "visible", false);
+        backEnd->setProperty("_MAIN_TAB_", "m_currentIndex", tab);
+        QObject* root = engine->rootObjects().first();
+        if (category >= 0) {
+            QObject* browse = backEnd->find("_PAGE_BROWSE_");
+            browse->property("m_tab").value<QObject*>()->setProperty("currentIndex", category);
+            if (category == 11)
+                QMetaObject::invokeMethod(browse, "filter", Q_ARG(QVariant, QVariant(initials)));
+        }
+        if (subpage >= 0) {
+            QObject* tool = root->findChild<QObject*>("_PAGE_CACHE_")->parent()->parent()->parent();
+            tool->property("m_tab").value<QObject*>()->setProperty("currentIndex", subpage);
+        }
+    }
+    // Opens a prompt over the programme page as the program would.
+    void prompt(const QString& name)
+    {
+        show(1, -1, -1);
+        if (name == "quit") {
+            QMetaObject::invokeMethod(window, "back");
+        } else if (name == "delete") {
+            for (const QString& line : {QString("busy|setImage|delete_forever.svg"), QString("busy|setTextA|_DeleteFile?_"),
+                                        QString("busy|setTextB|런닝맨.E687.261213.720p-ZEBO.mp4"),
+                                        QString("busy|start|okcancel")})
+                backEnd->command(line);
+        } else if (name == "results") {
+            for (const QString& line : {QString("busy|setTextA|_SelectFile_"), QString("busy|setTextB|런닝맨 687회 12월 13일"),
+                                        QString("busy|setImage|search.svg"), QString("busy|setActionOk|{connect}"),
+                                        QString("busy|start|search")})
+                backEnd->command(line);
+            QMetaObject::invokeMethod(backEnd->find("_LIST_FILE_"), "update", Q_ARG(QVariant, QVariant(QString(
+                "[{\"fileName\":\"런닝맨.E687.261213.720p-ZEBO.mp4\",\"episode\":\"687\"},"
+                "{\"fileName\":\"런닝맨.E687.261213.1080p-ZEBO.mkv\",\"episode\":\"687\"},"
+                "{\"fileName\":\"런닝맨.E687.261213.720P-NEXT\",\"episode\":\"687\"},"
+                "{\"fileName\":\"런닝맨261213E687720P-ZEBO\",\"episode\":\"687\"}]"))));
+        } else if (name == "nofile") {
+            for (const QString& line : {QString("busy|setTextA|_NoFile_"), QString("busy|setTextB|런닝맨 687회 12월 13일"),
+                                        QString("busy|setImage|search.svg"), QString("busy|start|message")})
+                backEnd->command(line);
+        } else if (name == "retry") {
+            for (const QString& line : {QString("busy|setTextA|저장된 프로그램 목록이 없습니다"),
+                                        QString("busy|setTextB|서버에 연결할 수 없습니다"),
+                                        QString("busy|setImage|cancel.svg"), QString("busy|start|retry")})
+                backEnd->command(line);
+        } else if (name == "folder") {
+            backEnd->command("update|fileDialog|" + content.path());
+            backEnd->setProperty("_FILE_DIALOG_", "visible", true);
+        } else if (name == "tour") {
+            backEnd->setProperty("_HELP_", "visible", true);
+        }
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+    }
+    void resize(const QSize& size)
+    {
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+    }
+
+    // The text as drawn: the painted extent of a Text placed by its alignment, cut to the
+    // clipping items above it, in window coordinates.
+    struct Drawn { QRectF rect; QString text; qreal pixels; };
+    static void drawnTexts(QQuickItem* item, QRectF clip, QList<Drawn>& out)
+    {
+        if (!item->isVisible() || item->opacity() < 0.01)
+            return;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (item->clip())
+            clip &= box;
+        if (clip.isEmpty())
+            return;
+        if (item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) {
+            const QString text = item->property("text").toString().trimmed();
+            const qreal w = item->property("contentWidth").toReal();
+            const qreal h = item->property("contentHeight").toReal();
+            if (!text.isEmpty() && w > 0 && h > 0) {
+                const int ha = item->property("effectiveHorizontalAlignment").toInt();
+                const int va = item->property("verticalAlignment").toInt();
+                const qreal x = ha & Qt::AlignRight ? item->width() - w : ha & Qt::AlignHCenter ? (item->width() - w) / 2 : 0;
+                const qreal y = va & Qt::AlignBottom ? item->height() - h : va & Qt::AlignVCenter ? (item->height() - h) / 2 : 0;
+                const QRectF drawn = item->mapRectToScene(QRectF(x, y, w, h)) & clip;
+                const QFont font = item->property("font").value<QFont>();
+                const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+                if (!drawn.isEmpty())
+                    out.append({drawn, text, pixels});
+            }
+        }
+        for (QQuickItem* child : item->childItems())
+            drawnTexts(child, clip, out);
+    }
+    // Pairs of visible texts that are drawn over each other (a pixel of touching is allowed).
+    QStringList overlaps()
+    {
+        // The overlay and the folder browser are opaque, the tour puts a backing behind its text:
+        // only what they draw is seen.
+        QQuickItem* root = window->contentItem();
+        for (const char* name : {"_FILE_DIALOG_", "_BUSY_", "_HELP_"}) {
+            auto* overlay = qobject_cast<QQuickItem*>(backEnd->find(name));
+            if (overlay && overlay->isVisible())
+                root = overlay;
+        }
+        QList<Drawn> texts;
+        drawnTexts(root, QRectF(QPointF(0, 0), window->size()), texts);
+        QStringList found;
+        for (const Drawn& t : qAsConst(texts))
+            if (t.pixels < 12)
+                found << QString("\"%1\" is %2 px").arg(t.text.left(30)).arg(t.pixels);
+        for (int i = 0; i < texts.size(); ++i)
+            for (int k = i + 1; k < texts.size(); ++k) {
+                const QRectF a = texts.at(i).rect.adjusted(1, 1, -1, -1);
+                const QRectF b = texts.at(k).rect.adjusted(1, 1, -1, -1);
+                if (a.intersects(b))
+                    found << QString("\"%1\" %2 over \"%3\" %4")
+                                 .arg(texts.at(i).text.left(30), rectText(texts.at(i).rect),
+                                      texts.at(k).text.left(30), rectText(texts.at(k).rect));
+            }
+        return found;
+    }
+    static QString rectText(const QRectF& r)
+    {
+        return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
 
 private slots:
@@ -105,10 +233,12 @@ private slots:
         const QStringList dates = first.value("episode").toObject().keys();
         const QString episode = first.value("episode").toObject().value(dates.last()).toString();
         const QString hash = "0123456789abcdef0123456789abcdef01234567";
-        const QString video = backEnd->m_pathCache + "/" + hash + "/runningman-" + episode + ".mp4";
+        const QString video = backEnd->m_pathCache + "/" + hash + "/"
+                              + SampleContent::releaseName("런닝맨", episode, dates.last(), "720p") + ".mp4";
         QDir().mkpath(QFileInfo(video).path());
         QFile f(video);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(350 * 1024 * 1024)); // sparse: a size to show, no disk taken
         f.close();
         backEnd->m_playLog.m_entries = {{"runningman", episode, hash, "2026-12-13", "18:00:00", "0", video, "런닝맨"},
                                         {"blues", "5", QString(40, 'b'), "2026-12-12", "21:00:00", "0", "/x", "우리들의 블루스"}};
@@ -194,8 +324,61 @@ private slots:
         QVERIFY(lit(image) > 20);
         if (category >= 0)
             QVERIFY2(rows("_PAGE_BROWSE_") > 0, QTest::currentDataTag());
-        if (subpage == 0)
+        if (subpage == 0) {
             QCOMPARE(rows("_PAGE_CACHE_"), 1);
+            // The entry's size and the total against the limit.
+            QCOMPARE(backEnd->find("_CACHE_TOTAL_")->property("text").toString(), QString("사용 중 350 MB / 최대 50 GB"));
+        }
+    }
+
+    // Every page, and every prompt over a page, from the smallest supported size to full HD: no
+    // text is drawn over another (labels and values, a caption and its neighbour, list rows),
+    // and none is smaller than 12 px.
+    // The screenshots are named by page and size.
+    void pagesAndPrompts_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("subpage");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("tv") << 0 << -1 << -1 << "";
+        QTest::newRow("program") << 1 << -1 << -1 << "";
+        QTest::newRow("browse") << 2 << -1 << 0 << "";
+        QTest::newRow("browse-rating") << 2 << -1 << 1 << "";
+        QTest::newRow("browse-drama") << 2 << -1 << 3 << "";
+        QTest::newRow("browse-initials") << 2 << -1 << 11 << "";
+        QTest::newRow("browse-initials-empty") << 2 << -1 << 12 << "";
+        QTest::newRow("favorite") << 3 << -1 << -1 << "";
+        QTest::newRow("history") << 4 << -1 << -1 << "";
+        QTest::newRow("tools-cache") << 5 << 0 << -1 << "";
+        QTest::newRow("tools-settings") << 5 << 1 << -1 << "";
+        QTest::newRow("tools-help") << 5 << 2 << -1 << "";
+        for (const char* name : {"quit", "delete", "results", "nofile", "retry", "folder", "tour"})
+            QTest::newRow(qPrintable(QString("prompt-") + name)) << -1 << -1 << -1 << name;
+    }
+    void pagesAndPrompts()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, subpage);
+        QFETCH(int, category);
+        QFETCH(QString, prompt);
+        for (const QSize& size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
+            resize(size);
+            if (prompt.isEmpty() && category == 12) // the initials search before a consonant is picked
+                show(tab, subpage, 11, {});
+            else if (prompt.isEmpty())
+                show(tab, subpage, category);
+            else
+                this->prompt(prompt);
+            const QImage image = shoot(QString("%1-%2x%3").arg(QTest::currentDataTag()).arg(size.width()).arg(size.height()));
+            QVERIFY(lit(image) > 20);
+            const QStringList found = overlaps();
+            QVERIFY2(found.isEmpty(), qPrintable(QString("at %1x%2:\n").arg(size.width()).arg(size.height())
+                                                 + found.join("\n")));
+        }
+        backEnd->command("busy|stop");
+        backEnd->setProperty("_FILE_DIALOG_", "visible", false);
+        backEnd->setProperty("_HELP_", "visible", false);
     }
 
     void quitConfirmation()

@@ -10,6 +10,7 @@
 
 #include <QBitArray>
 #include <QElapsedTimer>
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
@@ -287,6 +288,84 @@ private slots:
         QMetaObject::invokeMethod(setting, "remoteChanged", Q_ARG(QVariant, 4));
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
         QVERIFY(backEnd->getProperty("_MAIN_", "m_rm").toBool());
+    }
+
+    // Every sample episode with a video, found through 검색 (the search button, no auto-play):
+    // the catalogue's files and the web results carry release names, so the search keeps them;
+    // the user picks the row with the episode's release name and it plays.
+    void searchFindsEverySampleEpisode()
+    {
+        QTemporaryDir content;
+        QString error;
+        QVERIFY2(SampleContent::generate(content.path(), 4, &error), qPrintable(error));
+        const QJsonArray programmes = SampleContent::readCatalogue(content.path());
+        struct Wanted { QString id, date, episode, release; };
+        QList<Wanted> wanted;
+        for (const QJsonValue& v : programmes) {
+            const QJsonObject p = v.toObject();
+            for (const char* kind : {"media", "web"}) {
+                const QJsonObject files = p.value(kind).toObject();
+                for (auto it = files.begin(); it != files.end(); ++it) {
+                    const QString episode = p.value("episode").toObject().value(it.key()).toString();
+                    const QString release = SampleContent::releaseName(p.value("title").toString(), episode,
+                                                                       it.key(), "720p");
+                    QCOMPARE(QFileInfo(it.value().toString()).completeBaseName(), release);
+                    wanted.append({p.value("id").toString(), it.key(), episode, release});
+                }
+            }
+        }
+        QCOMPARE(wanted.size(), 3);
+
+        Publisher::Options options;
+        options.contentDir = content.path();
+        options.port = 0;
+        options.uploadRate = 8 * 1024 * 1024;
+        Publisher publisher(options);
+        QVERIFY2(publisher.start(), qPrintable(publisher.error()));
+        QSettings().setValue("deployment/dataServer", publisher.base());
+        QSettings().setValue("deployment/searchBase", publisher.base());
+        startBackEnd(false);
+        publisher.seeder().connectTo(backEnd->m_torrent.listenPort());
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_programs.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 20000);
+
+        QObject* busy = backEnd->find("_BUSY_");
+        QObject* list = backEnd->find("_LIST_FILE_");
+        QObject* model = list->property("model").value<QObject*>();
+        for (const Wanted& w : qAsConst(wanted)) {
+            QMetaObject::invokeMethod(engine->rootObjects().first(), "command",
+                                      Q_ARG(QString, "search|start|" + w.id + "|" + w.episode + "|" + w.date + "|0"));
+            // The rows as the overlay lists them; the one with the release name is picked.
+            int row = -1;
+            QStringList rows;
+            const bool listed = QTest::qWaitFor([&] {
+                rows.clear();
+                for (int i = 0; i < list->property("count").toInt(); ++i) {
+                    QJSValue r;
+                    QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QJSValue, r), Q_ARG(int, i));
+                    rows << r.property("fileName").toString();
+                    if (row < 0 && rows.last().toUpper().contains(w.release.toUpper()))
+                        row = i;
+                }
+                return row >= 0;
+            }, 20000);
+            QVERIFY2(listed, qPrintable(w.release + " not in " + rows.join(", ") + " "
+                                        + backEnd->getProperty("_BUSY_", "m_textA").toString()));
+            QCOMPARE(busy->property("m_mode").toString(), QString("search"));
+            list->setProperty("currentIndex", row);
+            QMetaObject::invokeMethod(busy, "ok");
+            const bool playing = QTest::qWaitFor([&] {
+                return player()->property("m_isPlaying").toBool() && player()->property("m_id").toString() == w.id
+                       && player()->property("m_episode").toString() == w.episode;
+            }, 60000);
+            if (!playing)
+                qWarning() << CommandLog::lines().mid(CommandLog::lines().size() - 40);
+            QVERIFY2(playing, qPrintable(w.release));
+            QTRY_VERIFY(!busy->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 30000);
+            auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+            window->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/playing-") + w.id + ".png");
+        }
     }
 };
 

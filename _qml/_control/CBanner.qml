@@ -31,6 +31,6 @@ Image {
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
         elide: Text.ElideRight
-        font.pixelSize: Math.max(1, i_banner.height * 0.28 * i_main.m_rtUp)
+        font.pixelSize: Math.max(12, i_banner.height * 0.28 * i_main.m_rtUp)
     }
 }

@@ -77,16 +77,28 @@ Rectangle {
             delegate: CItemBase {
                 id: i_busy_row
                 width: i_busy_list.width
-                height: i_busy.m_h * 0.55
+                height: Math.max(i_busy.m_h * 0.55, 26)
                 m_mouse.hoverEnabled: i_busy_list.enabled
-                Text {
+                // A release name read in columns: title, episode, date, quality, the rest.
+                property var m_parts: i_busy.releaseParts(model.fileName, model.episode)
+                Row {
                     anchors.fill: parent
-                    text: model.fileName
-                    font.bold: true
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
-                    color: i_busy_row.ListView.isCurrentItem ? i_main.m_mc : "silver"
-                    font.pixelSize: Math.max(1, i_busy_row.height * 0.65 * i_main.m_rtUp)
+                    anchors.leftMargin: i_busy_row.height * 0.2
+                    Repeater {
+                        model: [[0, 0.40], [1, 0.12], [2, 0.16], [3, 0.12], [4, 0.20]]
+                        Text {
+                            width: (i_busy_row.width - i_busy_row.height * 0.2) * modelData[1] - 4
+                            height: i_busy_row.height
+                            rightPadding: 4
+                            text: i_busy_row.m_parts[modelData[0]]
+                            font.bold: modelData[0] === 0
+                            elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
+                            color: i_busy_row.ListView.isCurrentItem ? i_main.m_mc
+                                                                     : modelData[0] === 0 ? "white" : "silver"
+                            font.pixelSize: Math.max(12, i_busy_row.height * 0.5 * i_main.m_rtUp)
+                        }
+                    }
                 }
                 onClicked: if (i_busy_list.enabled) i_busy_list.currentIndex = index
             }
@@ -169,6 +181,40 @@ Rectangle {
         i_busy_image.m_source = ""
         i_busy_pulse.stop()
         i_busy_image.scale = 1
+    }
+    // A result's name split for reading: [title, "687회", "26.12.13", "720p", rest]. The parts are
+    // found wherever they stand (release names put them in any order, link texts run them
+    // together); a name without them stays whole in the title column.
+    function releaseParts(name, wanted) {
+        var rest = String(name)
+        var episode = "", date = "", quality = ""
+        var first = rest.length
+        // The episode searched for is the best guess where digits run together ("E687720P").
+        var known = /^\d+$/.test(String(wanted)) ? new RegExp("E0*(" + wanted + ")", "i").exec(rest) : null
+        var m = known || /E(\d{1,4}(?:-\d{1,4})?)(?!\d)/i.exec(rest) || /E(\d{1,4})/i.exec(rest)
+        if (m) {
+            episode = m[1].replace(/^0+(?=\d)/, "") + T.t("E")
+            first = Math.min(first, m.index)
+            rest = rest.substring(0, m.index) + " " + rest.substring(m.index + m[0].length)
+        }
+        m = /(^|\D)(\d{2})(\d{2})(\d{2})(?!\d)/.exec(rest)
+        if (m) {
+            date = m[2] + "." + m[3] + "." + m[4]
+            var at = m.index + m[1].length
+            first = Math.min(first, at)
+            rest = rest.substring(0, at) + " " + rest.substring(at + 6)
+        }
+        m = /(2160|1080|720|576|480|360)P/i.exec(rest)
+        if (m) {
+            quality = m[1] + "p"
+            first = Math.min(first, m.index)
+            rest = rest.substring(0, m.index) + " " + rest.substring(m.index + m[0].length)
+        }
+        if (episode === "" && date === "" && quality === "")
+            return [String(name), "", "", "", ""]
+        var title = rest.substring(0, first).replace(/[._\s-]+$/, "").replace(/[._]/g, " ")
+        var tail = rest.substring(first).replace(/^[._\s-]+/, "").replace(/[\s]+/g, " ").replace(/^[._ -]+/, "")
+        return [title, episode, date, quality, tail]
     }
     // The key between the first two underscores is shown in Korean; prefix and suffix stay.
     function resolve(s) {

@@ -22,7 +22,7 @@ CItemBase {
         color: i_main.m_mc
         font.bold: true
         font.capitalization: Font.AllUppercase
-        font.pixelSize: Math.max(1, i_bh.height * 0.4 * i_main.m_rtUp)
+        font.pixelSize: Math.max(12, i_bh.height * 0.4 * i_main.m_rtUp)
         verticalAlignment: Text.AlignVCenter
         clip: true
     }

@@ -21,7 +21,7 @@ CItemBase {
         color: i_main.m_mc
         font.bold: true
         font.capitalization: Font.AllUppercase
-        font.pixelSize: Math.max(1, i_bv.height * 0.26 * i_main.m_rtUp)
+        font.pixelSize: Math.max(12, i_bv.height * 0.26 * i_main.m_rtUp)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

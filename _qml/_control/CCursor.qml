@@ -17,6 +17,7 @@ Rectangle {
     property int m_x: 0
     property var m_ts: []
     property bool m_onItem: false // kind "t": the cursor is on the current item, not the list
+    property var m_builtFor: null // the overlay whose table m_ts holds, null for a page's
 
     SequentialAnimation on opacity {
         running: i_cursor.visible
@@ -32,7 +33,11 @@ Rectangle {
     function overlay() {
         return i_main_busy.visible || i_main_file_dialog.visible
     }
+    function onOverlay() {
+        return m_builtFor !== null && m_builtFor.visible
+    }
     function build(dy) {
+        m_builtFor = i_main_busy.visible ? i_main_busy : i_main_file_dialog.visible ? i_main_file_dialog : null
         if (i_main_busy.visible)
             return { t: [[i_main_busy.m_list, "t", 1, 2, 2, 1], [i_main_busy.m_b_ok, "bf", 2, 2, 0, 0],
                          [i_main_busy.m_b_cancel, "bf", 1, 1, 0, 0]], s: 2 }
@@ -122,14 +127,14 @@ Rectangle {
     }
     function left() {
         i_main.m_at = true
-        if (i_main.m_cleanScreen)
+        if (i_main.m_cleanScreen && !overlay())
             i_main_player.m_b_prev.clicked()
         else
             moveX(1)
     }
     function right() {
         i_main.m_at = true
-        if (i_main.m_cleanScreen)
+        if (i_main.m_cleanScreen && !overlay())
             i_main_player.m_b_next.clicked()
         else
             moveX(2)
@@ -178,7 +183,7 @@ Rectangle {
     function down() { vertical(1) }
     function enter() {
         i_main.m_at = true
-        if (i_main.m_cleanScreen) {
+        if (i_main.m_cleanScreen && !overlay()) {
             i_main_player.m_b_play.clicked()
             return
         }

@@ -140,8 +140,18 @@ Rectangle {
             return
         }
         if (m_actionOk === "{setPathVideo}") {
+            var old = i_main.m_cacheLocation
             i_main.command("set|cache|location|" + m_path)
             visible = false
+            // The episodes already downloaded stay where they were: say where, since the cache
+            // page no longer lists them.
+            if (old !== "" && parentPath(old + "/x") !== parentPath(m_path + "/x")
+                    && i_page_tool.m_page_cache.m_list.count > 0) {
+                i_main.command("busy|setTextA|_OldCacheKept_")
+                i_main.command("busy|setTextB|" + parentPath(old + "/x") + "/ZEBO")
+                i_main.command("busy|setImage|folder.svg")
+                i_main.command("busy|start|message")
+            }
         }
     }
     function setPath(path, writable) {

@@ -42,18 +42,42 @@ Item {
             ctx.fill()
         }
     }
+    // The spotlight's rim: on a black part of the window the clear circle alone shows nothing.
+    Rectangle {
+        x: i_help.m_cx - width / 2
+        y: i_help.m_cy - height / 2
+        width: Math.max(i_help.m_side, i_help.width * 0.04)
+        height: width
+        radius: width / 2
+        color: "transparent"
+        border.width: Math.max(3, i_help.width / 300)
+        border.color: i_main.m_mc
+    }
     SequentialAnimation on m_w {
         running: i_help.visible
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 0.1; duration: 400; easing.type: Easing.OutCubic }
         NumberAnimation { from: 0.1; to: 0; duration: 400; easing.type: Easing.InCubic }
     }
+    Rectangle {
+        // The step's text on a dark backing, so it stays readable over banner titles.
+        color: "#f0000000"
+        border.width: 1
+        border.color: i_main.m_mc
+        radius: 8
+        visible: i_help_text.text !== ""
+        width: i_help_text.contentWidth + i_help_text.font.pixelSize * 1.2
+        height: i_help_text.contentHeight + i_help_text.font.pixelSize * 0.6
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
+    }
     Text {
         id: i_help_text
         anchors.fill: parent
+        anchors.margins: parent.width * 0.05
         color: "white"
         font.bold: true
-        font.pixelSize: Math.max(1, i_main.height / 14)
+        font.pixelSize: Math.max(12, i_main.height / 14)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap

@@ -1,12 +1,14 @@
 import QtQuick 2.15
 
-// The initial consonants of the browse page's search.
-ListView {
+// The initial consonants of the browse page's search: a grid of keys big enough for a finger.
+GridView {
     id: i_initial
     property var m_initials: []
     signal changed()
     clip: true
-    interactive: true
+    interactive: false
+    cellWidth: width / 4
+    cellHeight: height / 5
     model: ListModel {
         Component.onCompleted: {
             var letters = ["ㄱ", "ㄴ", "ㄷ", "ㄹ", "ㅁ", "ㅂ", "ㅅ", "ㅇ", "ㅈ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ",
@@ -16,8 +18,10 @@ ListView {
         }
     }
     delegate: CItemBase {
-        width: i_initial.width
-        height: i_initial.height / (i_main.m_et ? 10 : 19)
+        width: i_initial.cellWidth
+        height: i_initial.cellHeight
+        m_rect.border.width: 1
+        m_rect.border.color: "#444444"
         Text {
             anchors.fill: parent
             text: model.text
@@ -25,7 +29,7 @@ ListView {
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font.pixelSize: Math.max(1, i_main.height / (i_main.m_et ? 16 : 24) * i_main.m_rtUp)
+            font.pixelSize: Math.max(16, Math.min(parent.width, parent.height) * 0.7)
         }
         onClicked: i_initial.pick(index)
     }

@@ -30,8 +30,8 @@ Item {
         }
         CMark {
             visible: i_row.m_model ? i_row.m_model.hasNew === true : false
-            width: i_row_banner.width / 12 + 24
-            height: i_row_banner.height / 8
+            width: Math.max(i_row_banner.width / 12 + 24, 48)
+            height: Math.max(i_row_banner.height / 8, 18)
             x: i_row_banner.x + i_row_banner.width - width - 4
             y: i_row_banner.y + i_row_banner.height - height - 4
             m_text: "NEW!"
@@ -50,7 +50,7 @@ Item {
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font.pixelSize: Math.max(1, height * 0.62 * i_main.m_rtUp)
+            font.pixelSize: Math.max(12, height * 0.62 * i_main.m_rtUp)
         }
         Item {}
         CButton {

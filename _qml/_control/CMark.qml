@@ -12,6 +12,6 @@ Rectangle {
         font.bold: true
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font.pixelSize: Math.max(1, parent.height * 0.75)
+        font.pixelSize: Math.max(12, parent.height * 0.7)
     }
 }

@@ -17,12 +17,16 @@ ListView {
         height: i_tablist.m_tabCount > 0 ? i_tablist.height / i_tablist.m_tabCount : i_tablist.height
         Text {
             anchors.fill: parent
+            // Room for the watched mark on the right, and as much on the left to stay centred.
+            leftPadding: model.checked === true ? i_tab_row.height * 0.8 + i_tablist.m_imageX : 0
+            rightPadding: leftPadding
+            elide: Text.ElideRight
             text: model.text
             font.bold: true
             verticalAlignment: Text.AlignVCenter
             horizontalAlignment: Text.AlignHCenter
             color: i_tab_row.ListView.isCurrentItem ? i_main.m_mc : "white"
-            font.pixelSize: Math.max(1, (i_tablist.m_fontPixelSize > 0 ? i_tablist.m_fontPixelSize
+            font.pixelSize: Math.max(12, (i_tablist.m_fontPixelSize > 0 ? i_tablist.m_fontPixelSize
                                                                         : i_tab_row.height / 2) * i_main.m_rtUp)
         }
         CImage {

@@ -5,5 +5,5 @@ Text {
     font.bold: true
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
-    font.pixelSize: Math.max(1, height * 0.5 * i_main.m_rtUp)
+    font.pixelSize: Math.max(12, height * 0.5 * i_main.m_rtUp)
 }

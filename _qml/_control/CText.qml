@@ -5,5 +5,5 @@ Text {
     color: "white"
     font.bold: true
     verticalAlignment: Text.AlignVCenter
-    font.pixelSize: Math.max(1, height * m_textRatio * i_main.m_rtUp)
+    font.pixelSize: Math.max(12, height * m_textRatio * i_main.m_rtUp)
 }

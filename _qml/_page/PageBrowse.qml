@@ -32,10 +32,13 @@ Rectangle {
         onCurrentIndexChanged: i_browse.refreshList()
     }
 
+    readonly property bool m_initialsShown: i_browse_tab.currentIndex === 11
+
     CListBase {
         id: i_browse_list
-        width: i_browse.width * i_main.m_bannerRatioWidth
-        x: (i_browse.width - 0.75 * width) / 2
+        // With the consonant panel open the rows move left to leave it room.
+        width: i_browse.m_initialsShown ? i_browse.width * 0.52 : i_browse.width * i_main.m_bannerRatioWidth
+        x: i_browse.m_initialsShown ? i_browse.width * 0.225 : (i_browse.width - 0.75 * width) / 2
         height: i_browse.height
         delegate: CItemBrowse {
             m_model: model
@@ -52,39 +55,62 @@ Rectangle {
             onHeartClicked: i_page_favorite.toggle(model.id)
         }
     }
+    Text {
+        id: i_browse_hint
+        objectName: "_INITIALS_HINT_"
+        visible: i_browse.m_initialsShown && i_browse_list.count === 0
+        x: i_browse_list.x
+        width: i_browse_list.width
+        height: i_browse.height
+        color: "silver"
+        font.bold: true
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        lineHeight: 1.4
+        font.pixelSize: Math.max(14, i_browse.height / 26)
+        text: i_browse_initial.m_initials.length === 0
+              ? "오른쪽의 자음을 차례로 눌러\n제목의 초성으로 찾아보세요\n(예: ㄹ ㄴ ㅁ → 런닝맨)"
+              : "찾는 프로그램이 없습니다"
+    }
 
     Item {
         id: i_browse_initials
-        visible: i_browse_tab.currentIndex === 11
-        width: i_browse.width / (i_main.m_et ? 9 : 12)
-        x: i_browse.width - width
+        visible: i_browse.m_initialsShown
+        x: i_browse.width * 0.76
+        width: i_browse.width * 0.23
         height: i_browse.height
-        CColumn {
+        CButton {
+            id: i_browse_clear
+            width: parent.width / 4
+            height: Math.min(width, i_browse.height * 0.12)
+            m_source: "qrc:/_img/clear.svg"
+            onClicked: i_browse_initial.clear()
+        }
+        Text {
+            id: i_browse_chosen
+            x: i_browse_clear.width
             width: parent.width / 2
-            height: parent.height
-            m_ratio: i_main.m_et ? [1, 8, 1] : [1, 14, 1]
-            CButton {
-                m_source: "qrc:/_img/clear.svg"
-                onClicked: i_browse_initial.clear()
-            }
-            Text {
-                id: i_browse_chosen
-                color: i_main.m_mc
-                font.bold: true
-                wrapMode: Text.WrapAnywhere
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: Math.max(1, i_browse.height / (i_main.m_et ? 14 : 17) * i_main.m_rtUp)
-            }
-            CButton {
-                m_source: "qrc:/_img/backspace.svg"
-                onClicked: i_browse_initial.deleteLast()
-            }
+            height: i_browse_clear.height
+            color: i_main.m_mc
+            font.bold: true
+            elide: Text.ElideLeft
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: Math.max(14, height * 0.5)
+        }
+        CButton {
+            x: parent.width - width
+            width: parent.width / 4
+            height: i_browse_clear.height
+            m_source: "qrc:/_img/backspace.svg"
+            onClicked: i_browse_initial.deleteLast()
         }
         CInitial {
             id: i_browse_initial
-            x: parent.width / 2
-            width: parent.width / 2
-            height: parent.height
+            y: i_browse_clear.height
+            width: parent.width
+            height: parent.height - y
             onChanged: i_browse.filter(m_initials)
         }
     }
@@ -118,7 +144,8 @@ Rectangle {
             p.lastKey = keys.length ? keys[keys.length - 1] : ""
         }
         p.lastEpisode = getLastEpisode(p)
-        p.ratingValue = parseFloat(p.rating)
+        // An unknown rating ("") sorts as zero.
+        p.ratingValue = parseFloat(p.rating) || 0
     }
     function sortByDate(a, b) {
         if (a.hasHash !== b.hasHash)
@@ -160,8 +187,8 @@ Rectangle {
         var today = startOfToday()
         for (var i = 0; i < programs.length; ++i) {
             var p = programs[i]
-            if (p.rating === undefined || p.rating === "")
-                p.rating = "0"
+            if (p.rating === undefined)
+                p.rating = ""
             prepareKeys(p)
             p.isFavorite = i_page_favorite.isFavorite(p.id)
             p.hasNew = !i_page_history.watched(p.id, p.lastEpisode)
@@ -200,7 +227,7 @@ Rectangle {
             var p = list[i]
             if (!admitted(p, row))
                 continue
-            p.text = row === 0 ? p.lastKey.substring(2) : p.rating + "%"
+            p.text = row === 0 ? p.lastKey.substring(2) : p.rating === "" ? "-" : p.rating + "%"
             at[p.id] = rows.length
             rows.push({ id: p.id, title: p.title, text: p.text, hasNew: p.hasNew, isFavorite: p.isFavorite })
         }
@@ -211,7 +238,6 @@ Rectangle {
         i_browse_list.positionViewAtBeginning()
     }
     function filter(initials) {
-        console.log("INITIALS", JSON.stringify(initials))
         i_browse_chosen.text = initials.join("")
         for (var i = 0; i < m_program.length; ++i) {
             var p = m_program[i]

@@ -11,9 +11,26 @@ Item {
     property alias m_b_delete: i_cache_delete
     property alias m_b_play: i_cache_play
 
+    // What the listed episodes take, against the limit set on the settings page.
+    property real m_total: 0
+    Text {
+        id: i_cache_total
+        objectName: "_CACHE_TOTAL_"
+        x: parent.height * 0.03
+        width: parent.width * 0.75 - x
+        height: Math.max(20, parent.height * 0.07)
+        color: "silver"
+        font.bold: true
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        font.pixelSize: Math.max(12, height * 0.5)
+        text: "사용 중 " + i_cache.sizeText(i_cache.m_total) + " / 최대 "
+              + i_page_tool.m_page_setting.m_sizes[Math.max(0, i_main.m_settings.cacheSizeIndex)] + " GB"
+    }
     CRow {
         anchors.fill: parent
         anchors.margins: parent.height * 0.03
+        anchors.topMargin: i_cache_total.height
         m_ratio: [12, 1, 3]
         Rectangle {
             color: "black"
@@ -27,16 +44,28 @@ Item {
                 width: parent.width * 0.95
                 height: parent.height * 0.95
                 delegate: CItemBase {
+                    id: i_cache_row
                     width: i_cache_list.width
-                    height: i_main.height / (i_main.m_et ? 11 : 16)
+                    height: Math.max(24, i_main.height / (i_main.m_et ? 11 : 16))
                     Text {
-                        anchors.fill: parent
+                        width: parent.width * 0.78
+                        height: parent.height
                         text: model.fileName
                         elide: Text.ElideRight
                         font.bold: true
                         verticalAlignment: Text.AlignVCenter
-                        color: parent.ListView.isCurrentItem ? i_main.m_mc : "silver"
-                        font.pixelSize: Math.max(1, parent.height * 0.5 * i_main.m_rtUp)
+                        color: i_cache_row.ListView.isCurrentItem ? i_main.m_mc : "silver"
+                        font.pixelSize: Math.max(12, parent.height * 0.5 * i_main.m_rtUp)
+                    }
+                    Text {
+                        x: parent.width * 0.8
+                        width: parent.width * 0.2 - 8
+                        height: parent.height
+                        text: model.size >= 0 ? i_cache.sizeText(model.size) : "받는 중"
+                        horizontalAlignment: Text.AlignRight
+                        verticalAlignment: Text.AlignVCenter
+                        color: "silver"
+                        font.pixelSize: Math.max(12, parent.height * 0.45 * i_main.m_rtUp)
                     }
                     onClicked: i_cache_list.currentIndex = index
                 }
@@ -67,6 +96,20 @@ Item {
         }
     }
 
+    function sizeText(bytes) {
+        var b = Number(bytes)
+        if (b >= 1024 * 1024 * 1024)
+            return (b / (1024 * 1024 * 1024)).toFixed(1) + " GB"
+        if (b >= 1024 * 1024)
+            return (b / (1024 * 1024)).toFixed(0) + " MB"
+        return Math.ceil(b / 1024) + " KB"
+    }
+    function sumSizes() {
+        var total = 0
+        for (var i = 0; i < i_cache_list.model.count; ++i)
+            total += Math.max(0, Number(i_cache_list.model.get(i).size))
+        m_total = total
+    }
     function currentRow() {
         var i = i_cache_list.currentIndex
         return i >= 0 && i < i_cache_list.model.count ? i_cache_list.model.get(i) : null
@@ -87,7 +130,9 @@ Item {
         var current = i_cache_list.currentIndex
         i_cache_list.model.clear()
         for (var i = 0; i < rows.length; ++i)
-            i_cache_list.model.append({ filePath: rows[i].filePath, fileName: rows[i].fileName, hash: rows[i].hash })
+            i_cache_list.model.append({ filePath: rows[i].filePath, fileName: rows[i].fileName, hash: rows[i].hash,
+                                        size: rows[i].size === undefined ? -1 : Number(rows[i].size) })
+        sumSizes()
         i_cache_list.currentIndex = Math.max(0, Math.min(current, i_cache_list.model.count - 1))
     }
     function add(filePath, fileName, hash) {
@@ -99,7 +144,7 @@ Item {
                 return
             }
         }
-        model.insert(0, { filePath: String(filePath), fileName: String(fileName), hash: String(hash) })
+        model.insert(0, { filePath: String(filePath), fileName: String(fileName), hash: String(hash), size: -1 })
         i_cache_list.currentIndex = 0
     }
     function del(hash) {
@@ -107,6 +152,7 @@ Item {
         for (var i = model.count - 1; i >= 0; --i) {
             if (model.get(i).hash === hash) {
                 model.remove(i)
+                sumSizes()
                 i_cache_list.positionViewAtIndex(Math.min(i, model.count - 1), ListView.Contain)
                 return
             }

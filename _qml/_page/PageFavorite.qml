@@ -101,7 +101,7 @@ Rectangle {
         var at = {}
         for (var j = 0; j < kept.length; ++j) {
             at[kept[j].id] = j
-            rows.push({ id: kept[j].id, title: kept[j].title, text: kept[j].rating + "%",
+            rows.push({ id: kept[j].id, title: kept[j].title, text: kept[j].rating === undefined || kept[j].rating === "" ? "-" : kept[j].rating + "%",
                         hasNew: kept[j].hasNew, isFavorite: true })
         }
         m_row = at

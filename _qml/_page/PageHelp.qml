@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "../_control"
 
 // How to use ZEBO, and the balloon-help tour again.
@@ -30,8 +31,19 @@ Item {
                 anchors.fill: parent
                 anchors.margins: parent.width * 0.02
                 clip: true
-                contentWidth: i_help_text.paintedWidth
+                contentWidth: width
                 contentHeight: i_help_text.paintedHeight
+                flickableDirection: Flickable.VerticalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                // Always shown while there is more below: the page is longer than most windows.
+                ScrollIndicator.vertical: ScrollIndicator {
+                    active: i_help_flick.contentHeight > i_help_flick.height
+                    contentItem: Rectangle {
+                        implicitWidth: 4
+                        radius: 2
+                        color: i_main.m_mc
+                    }
+                }
                 Text {
                     id: i_help_text
                     width: i_help_flick.width
@@ -39,7 +51,7 @@ Item {
                     textFormat: Text.RichText
                     wrapMode: Text.WordWrap
                     lineHeight: 1.5
-                    font.pixelSize: Math.max(1, i_main.height / (i_main.m_et ? 26 : 33))
+                    font.pixelSize: Math.max(14, i_main.height / (i_main.m_et ? 26 : 36))
                     Component.onCompleted: text = [
                         "<b>- 사용팁 -</b><ul>",
                         "<li>프로그램 탭에서 원하시는 회차를 선택하신 후 바로 보기 또는 검색 버튼을 눌러주세요.</li>",
@@ -55,6 +67,10 @@ Item {
                         "<li>5, H : 시청기록</li>",
                         "<li>6, T : 도구</li>",
                         "<li>Esc, Return : 전체화면</li>",
+                        "<li>Backspace : 뒤로 가기 (첫 화면에서는 종료)</li>",
+                        "<li>키패드 Enter : 커서 표시, 선택</li>",
+                        "<li>알림창의 왼쪽/오른쪽 방향키, Tab : 버튼 이동</li>",
+                        "<li>알림창의 Return, Enter : 선택한 버튼 누르기</li>",
                         "<li>왼쪽 방향키 : 이전 10초</li>",
                         "<li>오른쪽 방향키 : 이후 10초</li>",
                         "<li>위쪽 방향키 : 소리 크게</li>",

@@ -52,7 +52,7 @@ Rectangle {
                         color: i_main.m_mc
                         font.bold: true
                         horizontalAlignment: Text.AlignHCenter
-                        font.pixelSize: Math.max(1, i_history_row.height * 0.16 * i_main.m_rtUp)
+                        font.pixelSize: Math.max(12, i_history_row.height * 0.16 * i_main.m_rtUp)
                     }
                 }
             }

@@ -18,7 +18,15 @@ Rectangle {
     property alias m_b_favorite: i_program_favorite
     property alias m_b_show: i_program_show
     property alias m_b_search: i_program_search
-    property real m_fontSize: i_program.height * 0.045
+    // Sized by the height, but never so large that a fact's label and value stop fitting the
+    // narrow column of a 4:3 window.
+    property real m_fontSize: Math.min(i_program.height * 0.045, i_program.width * 0.021)
+    TextMetrics {
+        id: i_program_label
+        font.bold: true
+        font.pixelSize: Math.max(12, i_program.m_fontSize * i_main.m_rtUp)
+        text: "편성채널"
+    }
 
     Item {
         anchors.fill: parent
@@ -40,25 +48,26 @@ Rectangle {
                     width: i_program_facts.width
                     height: i_program_facts.height / 6
                     Text {
+                        id: i_program_fact_label
                         x: parent.width * 0.04
-                        width: parent.width * 0.26
+                        width: i_program_label.advanceWidth
                         height: parent.height
                         text: modelData
                         color: i_main.m_mc
                         font.bold: true
                         verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: Math.max(1, i_program.m_fontSize * i_main.m_rtUp)
+                        font.pixelSize: Math.max(12, i_program.m_fontSize * i_main.m_rtUp)
                     }
                     Text {
-                        x: parent.width * 0.32
-                        width: parent.width * 0.66
+                        x: i_program_fact_label.x + i_program_fact_label.width + i_program_label.font.pixelSize * 0.6
+                        width: parent.width - x - parent.width * 0.02
                         height: parent.height
                         text: i_program.factText(index)
                         color: "white"
                         font.bold: true
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: Math.max(1, i_program.m_fontSize * i_main.m_rtUp)
+                        font.pixelSize: Math.max(12, i_program.m_fontSize * i_main.m_rtUp)
                     }
                 }
             }
@@ -84,7 +93,7 @@ Rectangle {
                     color: "white"
                     wrapMode: Text.WrapAnywhere
                     lineHeight: 1.5
-                    font.pixelSize: Math.max(1, 0.95 * i_program.m_fontSize * i_main.m_rtUp)
+                    font.pixelSize: Math.max(12, 0.95 * i_program.m_fontSize * i_main.m_rtUp)
                 }
             }
         }
@@ -136,7 +145,7 @@ Rectangle {
         case 1: return p.channel || ""
         case 2: return period(p)
         case 3: return days(p.day) + " " + timeText(p.time)
-        case 4: return (p.rating === undefined || p.rating === "" ? "0" : p.rating) + "%"
+        case 4: return p.rating === undefined || p.rating === "" ? "-" : p.rating + "%"
         case 5: return p.genre || ""
         }
         return ""

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtQuick.Dialogs 1.3
 import "../_control"
 
 // Cache location and size, colour, zoom, remote-control mode, and the credit line.
@@ -20,14 +19,6 @@ Item {
     readonly property var m_colors: ["#ffff0000", "#ffff8c00", "#ffffff00", "#ff008000", "#ff0000ff", "#ff4b0082", "#ff800080"]
     readonly property var m_channels: [0, -1, -2, -3, 1, 2, 3]
 
-    FileDialog {
-        id: i_setting_dialog
-        title: "폴더를 선택하세요"
-        selectFolder: true
-        folder: "file://" + i_main.m_cacheLocation
-        onAccepted: i_main.command("set|cache|location|" + String(fileUrl).replace("file://", ""))
-    }
-
     CColumn {
         x: parent.width * 0.06
         width: parent.width * 0.65
@@ -36,7 +27,7 @@ Item {
         Item {}
         CRow {
             m_ratio: [3, 7]
-            CText { text: "캐시 위치 :"; m_textRatio: 0; font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp) }
+            CText { text: "캐시 위치 :"; m_textRatio: 0; font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp) }
             CButtonT {
                 id: i_setting_location
                 m_text: i_main.m_cacheLocation
@@ -45,33 +36,33 @@ Item {
                 m_textControl.rightPadding: width / 20
                 m_textControl.font.bold: false
                 m_textControl.m_textRatio: 0
-                m_textControl.font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp)
+                m_textControl.font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
                 onClickFinished: i_setting.chooseLocation()
             }
         }
         CRow {
             m_ratio: [5, 5]
-            CText { text: "캐시 용량 :"; m_textRatio: 0; font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp) }
+            CText { text: "캐시 용량 :"; m_textRatio: 0; font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp) }
             ComboBox {
                 id: i_setting_size
                 model: ["5 기가", "10 기가", "20 기가", "50 기가", "100 기가", "200 기가", "400 기가"]
-                font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp)
+                font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
                 currentIndex: i_main.m_settings.cacheSizeIndex
                 onCurrentIndexChanged: i_setting.sizeChanged(currentIndex)
             }
         }
         CRow {
             m_ratio: [5, 5]
-            CText { text: "색상 :"; m_textRatio: 0; font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp) }
+            CText { text: "색상 :"; m_textRatio: 0; font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp) }
             ComboBox {
                 id: i_setting_color
                 model: ["빨강", "주황", "노랑", "초록", "파랑", "남색", "보라"]
-                font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp)
+                font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
                 currentIndex: i_main.m_settings.skinColorIndex
                 delegate: ItemDelegate {
                     width: i_setting_color.width
                     text: modelData
-                    font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp)
+                    font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
                     palette.text: i_setting.m_colors[index]
                     contentItem: Text { text: modelData; color: i_setting.m_colors[index]; font: parent.font }
                 }
@@ -80,11 +71,11 @@ Item {
         }
         CRow {
             m_ratio: [5, 5]
-            CText { text: "확대 :"; m_textRatio: 0; font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp) }
+            CText { text: "확대 :"; m_textRatio: 0; font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp) }
             ComboBox {
                 id: i_setting_zoom
                 model: ["사용안함", "사용함"]
-                font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp)
+                font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
                 currentIndex: i_main.m_settings.zoomIndex
                 onCurrentIndexChanged: i_setting.zoomChanged(currentIndex)
                 onActivated: i_setting.nudge()
@@ -92,11 +83,11 @@ Item {
         }
         CRow {
             m_ratio: [5, 5]
-            CText { text: "리모콘 모드 :"; m_textRatio: 0; font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp) }
+            CText { text: "리모콘 모드 :"; m_textRatio: 0; font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp) }
             ComboBox {
                 id: i_setting_remote
                 model: ["사용안함", "수신 1", "수신 2", "수신 3", "송신 1", "송신 2", "송신 3"]
-                font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp)
+                font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
                 currentIndex: i_main.m_settings.remoteChannelIndex
                 onCurrentIndexChanged: i_setting.remoteChanged(currentIndex)
             }
@@ -109,7 +100,7 @@ Item {
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font.pixelSize: Math.max(1, i_setting.m_fontSize * i_main.m_rtUp)
+            font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
             text: "Version " + i_main.m_version + "  ·  ZEBO, 한국 TV를 토렌트로\n" + i_setting.m_updateTime + " / B001"
             function updateTime() {
                 var now = new Date()
@@ -125,14 +116,12 @@ Item {
         onTriggered: i_main.height += 1
     }
 
+    // The window's own folder browser on every platform: dark, Korean and sized like the rest
+    // (the toolkit's fallback dialog is small, light and English).
     function chooseLocation() {
-        if (i_main.m_dt) {
-            i_setting_dialog.open()
-        } else {
-            i_main.command("update|fileDialog|" + i_main.m_cacheLocation)
-            i_main_file_dialog.m_actionOk = "{setPathVideo}"
-            i_main_file_dialog.visible = true
-        }
+        i_main.command("update|fileDialog|" + i_main.m_cacheLocation)
+        i_main_file_dialog.m_actionOk = "{setPathVideo}"
+        i_main_file_dialog.visible = true
     }
     function sizeChanged(index) {
         if (index < 0)

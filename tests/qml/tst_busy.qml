@@ -37,6 +37,23 @@ TestCase {
         fresh.destroy()
     }
 
+    // Result rows are shown in columns: title, episode, date, quality and the rest.
+    function test_resultColumns_data() {
+        return [
+            { tag: "release", name: "런닝맨.E687.261213.720p-ZEBO.mp4", episode: "687",
+              parts: ["런닝맨", "687회", "26.12.13", "720p", "ZEBO.mp4"] },
+            { tag: "run together", name: "그것이알고싶다261212E1385720P-ZEBO", episode: "1385",
+              parts: ["그것이알고싶다", "1385회", "26.12.12", "720p", "ZEBO"] },
+            { tag: "one digit", name: "우리들의블루스.E03.261213.1080p-ZEBO.mkv", episode: "3",
+              parts: ["우리들의블루스", "3회", "26.12.13", "1080p", "ZEBO.mkv"] },
+            { tag: "plain", name: "runningman-latest.mp4", episode: "687",
+              parts: ["runningman-latest.mp4", "", "", "", ""] }
+        ]
+    }
+    function test_resultColumns(data) {
+        compare(busy.releaseParts(data.name, data.episode), data.parts)
+    }
+
     function test_textKeys_data() {
         return [
             { tag: "key", s: "_Initializing_", shown: "초기화 중입니다" },

@@ -67,7 +67,7 @@ TestCase {
         compare(program.days("일"), "일")
         compare(program.period({ begin: "2018-07-01", end: "" }), "18-07-01~")
         program.update(JSON.stringify({ id: "b", title: "나중 이야기", rating: "", episode: {} }), "")
-        compare(program.factText(4), "0%")
+        compare(program.factText(4), "-")
         compare(program.m_id, "b")
     }
 
@@ -106,7 +106,8 @@ TestCase {
         compare(ids(), ["b"])
         tab.currentIndex = 1   // by rating
         compare(ids(), ["b", "c", "a"])
-        compare(browse.m_list.model.get(2).text, "0%")
+        // An unknown rating sorts as zero and shows as "-", not as a rating of 0%.
+        compare(browse.m_list.model.get(2).text, "-")
         tab.currentIndex = 0   // by update: those without hash last
         compare(ids(), ["c", "a", "b"])
         compare(browse.m_list.model.get(0).text, "18.07.16")

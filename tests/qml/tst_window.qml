@@ -121,6 +121,21 @@ TestCase {
         compare(lines(), ["set|cache|location|/rw"])
         verify(!dialog.visible)
     }
+    // Moving the cache leaves the downloaded episodes where they were: the user is told where.
+    function test_chooseFolderTellsWhereOldFilesStay() {
+        var dialog = findChild(win, "_FILE_DIALOG_")
+        var cache = findChild(win, "_PAGE_CACHE_")
+        cache.update(JSON.stringify([{ filePath: "/old/ZEBO/h/a.mp4", fileName: "a.mp4", hash: "h", size: 3 }]))
+        win.m_cacheLocation = "/old"
+        dialog.visible = true
+        dialog.m_actionOk = "{setPathVideo}"
+        dialog.setPath("/new", "1")
+        dialog.m_b_ok.clickFinished()
+        compare(lines(), ["set|cache|location|/new", "busy|setTextA|_OldCacheKept_", "busy|setTextB|/old/ZEBO",
+                          "busy|setImage|folder.svg", "busy|start|message"])
+        cache.update("[]")
+        win.m_cacheLocation = ""
+    }
     function test_fullScreenTwiceRestoresGeometry() {
         var before = [win.x, win.y, win.width, win.height]
         win.toggleFullScreen()
@@ -129,6 +144,39 @@ TestCase {
         verify(!win.m_fullScreen)
         compare([win.x, win.y, win.width, win.height], before)
     }
+    // The quit prompt opens with the cursor on its cancel button: Right moves to the OK button
+    // and Return presses it; Return never toggles full screen while a prompt is open.
+    function test_promptKeys_data() {
+        return [
+            { tag: "Right Return quits", keys: [Qt.Key_Right, Qt.Key_Return], quits: true },
+            { tag: "Tab Enter quits", keys: [Qt.Key_Tab, Qt.Key_Enter], quits: true },
+            { tag: "Right Left Return cancels", keys: [Qt.Key_Right, Qt.Key_Left, Qt.Key_Return], quits: false },
+            { tag: "Return cancels", keys: [Qt.Key_Return], quits: false },
+            { tag: "Esc cancels", keys: [Qt.Key_Right, Qt.Key_Escape], quits: false }
+        ]
+    }
+    function test_promptKeys(data) {
+        win.requestActivate()
+        tryVerify(function() { return win.active })
+        win.m_at = false
+        var fullScreen = win.m_fullScreen
+        win.back()
+        busy.setTextA("_Quit?_")
+        busy.setActionOk("{quit}")
+        busy.start("okcancel")
+        for (var i = 0; i < data.keys.length; ++i)
+            keyClick(data.keys[i])
+        compare(win.m_fullScreen, fullScreen)
+        if (data.quits) {
+            tryVerify(function() { return lines().indexOf("quit") >= 0 })
+            compare(busy.m_textA, "ZEBO를 종료합니다")
+        } else {
+            verify(!busy.visible)
+            verify(lines().indexOf("quit") < 0)
+        }
+        win.m_at = false
+    }
+
     function test_helpTourSteps() {
         var help = findChild(win, "_HELP_")
         help.visible = true

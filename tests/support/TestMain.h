@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "TestProfile.h"
+#include "app/AppFont.h"
 #include "stream/MpvPlayer.h"
 
 #include <clocale>
@@ -39,6 +40,7 @@
         TestProfile::resetSettings();                                                            \
         std::setlocale(LC_NUMERIC, "C");                                                         \
         MpvPlayer::registerType();                                                               \
+        AppFont::apply();                                                                        \
         Q_INIT_RESOURCE(qml);                                                                    \
         QTEST_SET_MAIN_SOURCE_PATH                                                               \
         TestObject tc;                                                                           \

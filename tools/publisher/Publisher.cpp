@@ -1,4 +1,5 @@
 #include "Publisher.h"
+#include "SampleContent.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,8 +75,10 @@ bool Publisher::start()
                     entries.prepend(QStringLiteral("0720|") + hash + QLatin1Char('|') + fileName);
                     hashes.insert(it.key(), entries);
                 } else {
-                    m_web.append({p.value(QStringLiteral("title")).toString().toUpper().remove(QLatin1Char(' ')),
-                                  QString(it.key()).remove(QLatin1Char('.')).mid(2), episode, hash, fileName});
+                    const QString title = p.value(QStringLiteral("title")).toString();
+                    m_web.append({title.toUpper().remove(QLatin1Char(' ')),
+                                  QString(it.key()).remove(QLatin1Char('.')).mid(2), episode, hash, fileName,
+                                  SampleContent::releaseName(title, episode, it.key(), QStringLiteral("720p"))});
                 }
             }
         }
@@ -168,9 +171,9 @@ HttpServer::Response Publisher::serve(const QString& target)
             // A page without a magnet link ranks first, the real one after it.
             link(base() + QStringLiteral("/page/none"),
                  e.titleKey + QStringLiteral(" <b>") + e.date + QStringLiteral("</b> 720p 미리보기"));
+            QString release = e.release;
             link(base() + QStringLiteral("/page/%1").arg(i),
-                 e.titleKey + QStringLiteral(" <b>") + e.date + QStringLiteral("</b> E") + e.episode
-                     + QStringLiteral(" 720p-ZEBO"));
+                 release.replace(e.date, QStringLiteral("<b>") + e.date + QStringLiteral("</b>")));
         }
         html += QStringLiteral("</div></body></html>\n");
         response.body = html.toUtf8();

@@ -74,6 +74,7 @@ private:
         QString episode;
         QString hash;
         QString fileName;
+        QString release;  // the link text of its search result: the release name
     };
     QList<WebEpisode> m_web;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,16 +46,22 @@ void banner(const QString& path, const QString& title, const QString& channel, c
     painter.setPen(QColor(255, 255, 255, 40));
     for (int x = -240; x < 640; x += 24)
         painter.drawLine(x, 240, x + 240, 0);
+    // The window crops banners to wide rows (up to about 4.5:1, so only the band y 48..192 of
+    // this 640x240 picture is sure to show): title and channel stay inside that band, the title
+    // on one line, made smaller when it is long.
     QFont font(QStringLiteral("NanumGothic"));
     font.setBold(true);
-    font.setPixelSize(64);
+    int size = 60;
+    font.setPixelSize(size);
+    while (size > 28 && QFontMetrics(font).horizontalAdvance(title) > 576)
+        font.setPixelSize(size -= 4);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(32, 40, 576, 130), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title);
-    font.setPixelSize(28);
+    painter.drawText(QRect(32, 56, 576, 80), Qt::AlignLeft | Qt::AlignVCenter, title);
+    font.setPixelSize(32);
     painter.setFont(font);
-    painter.setPen(QColor(255, 255, 255, 200));
-    painter.drawText(QRect(32, 170, 576, 40), Qt::AlignLeft | Qt::AlignVCenter, channel);
+    painter.setPen(QColor(255, 255, 255, 220));
+    painter.drawText(QRect(32, 138, 576, 46), Qt::AlignLeft | Qt::AlignVCenter, channel);
     painter.end();
     image.save(path);
 }
@@ -93,6 +100,17 @@ bool video(const QString& path, int seconds, const QString& pattern, int tone, b
 
 namespace SampleContent {
 
+QString releaseName(const QString& title, const QString& episode, const QString& dateKey, const QString& quality)
+{
+    // Two episodes aired together ("13|14" in the catalogue) are released as one file "E13-14".
+    QString number = episode;
+    number.replace(QLatin1Char('|'), QLatin1Char('-'));
+    const QString date = QString(dateKey).remove(QLatin1Char('.')).mid(2);
+    return QString(title).remove(QLatin1Char(' ')) + QStringLiteral(".E")
+           + (number.size() == 1 ? QStringLiteral("0") : QString()) + number + QLatin1Char('.') + date
+           + QLatin1Char('.') + quality + QStringLiteral("-ZEBO");
+}
+
 bool generate(const QString& dir, int seconds, QString* error)
 {
     const QDir root(dir);
@@ -116,13 +134,14 @@ bool generate(const QString& dir, int seconds, QString* error)
         {"alley", "백종원의 골목식당", "SBS", {"수"}, "22:35", 10, -1, "7.8", "음식/예능", 1, 2, 3, QColor(120, 160, 40)},
     };
 
-    // The episodes with real video: one MP4 with its index at the end, one with it at the
-    // start, one MKV.
-    // The second is not listed in the catalogue: it is found through the web search.
-    struct Clip { const char* id; const char* file; const char* pattern; int tone; bool faststart; const char* where; };
-    const QList<Clip> clips{{"runningman", "media/runningman-latest.mp4", "testsrc2", 440, false, "media"},
-                            {"unanswered", "media/unanswered-latest.mp4", "smptehdbars", 660, true, "web"},
-                            {"blues", "media/blues-latest.mkv", "testsrc", 550, false, "media"}};
+    // The episodes with real video (each programme's newest): one MP4 with its index at the
+    // end, one with it at the start, one MKV, named like real releases so that the search's
+    // file-name test keeps them. The second is not listed in the catalogue: it is found through
+    // the web search.
+    struct Clip { const char* id; const char* extension; const char* pattern; int tone; bool faststart; const char* where; };
+    const QList<Clip> clips{{"runningman", ".mp4", "testsrc2", 440, false, "media"},
+                            {"unanswered", ".mp4", "smptehdbars", 660, true, "web"},
+                            {"blues", ".mkv", "testsrc", 550, false, "media"}};
 
     QJsonArray catalogue;
     for (const Show& s : shows) {
@@ -175,12 +194,15 @@ bool generate(const QString& dir, int seconds, QString* error)
 
         for (const Clip& clip : clips) {
             if (QLatin1String(clip.id) == QLatin1String(s.id) && !dates.isEmpty() && seconds > 0) {
-                if (!QFileInfo::exists(root.filePath(QLatin1String(clip.file)))
-                    && !video(root.filePath(QLatin1String(clip.file)), seconds,
-                              QLatin1String(clip.pattern), clip.tone, clip.faststart, error))
+                const QString file = QStringLiteral("media/")
+                                     + releaseName(QString::fromUtf8(s.title), episode.value(key(dates.last())).toString(),
+                                                   key(dates.last()), QStringLiteral("720p"))
+                                     + QLatin1String(clip.extension);
+                if (!QFileInfo::exists(root.filePath(file))
+                    && !video(root.filePath(file), seconds, QLatin1String(clip.pattern), clip.tone,
+                              clip.faststart, error))
                     return false;
-                p.insert(QLatin1String(clip.where),
-                         QJsonObject{{key(dates.last()), QString::fromLatin1(clip.file)}});
+                p.insert(QLatin1String(clip.where), QJsonObject{{key(dates.last()), file}});
             }
         }
 

@@ -8,6 +8,11 @@
 // (with videos) a few short H.264/AAC episodes made with ffmpeg.
 namespace SampleContent {
 
+// The name a release group would give an episode's file, without extension: the title without
+// spaces, the episode tag, the broadcast date as six digits and the quality, for example
+// "런닝맨.E687.261213.720p-ZEBO" for episode "687" of "런닝맨" on the date key "2026.12.13".
+QString releaseName(const QString& title, const QString& episode, const QString& dateKey, const QString& quality);
+
 // seconds: length of each generated video; 0 generates no video.
 bool generate(const QString& dir, int seconds, QString* error = nullptr);
 
