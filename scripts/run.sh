@@ -68,7 +68,7 @@ RATE=3145728
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then RATE=1048576; fi
 
 rm -f "$DEMO/publisher.ready"
-./build/zebo-publisher --content "$CONTENT" --port "$PORT" --upload-rate "$RATE" --peer 7078 \
+./build/zebo-publisher --content "$CONTENT" --port "$PORT" --upload-rate "$RATE" \
   --message "로컬 데모 서버에 연결되었습니다" --upgrade "${ZEBO_DEMO_UPGRADE:-1.0}" --ready-file "$DEMO/publisher.ready" &
 PIDS+=($!)
 for _ in $(seq 1 300); do [ -f "$DEMO/publisher.ready" ] && break; sleep 0.2; done

@@ -1,5 +1,6 @@
 #include "stream/PieceReader.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -167,6 +168,8 @@ bool PieceReader::waitFor(int piece)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     waiting.store(-1);
+    if (qEnvironmentVariableIsSet("ZEBO_TRACE_READS"))
+        qDebug() << "READ WAITED" << piece << nowMs() - waitingSince.load() << "ms";
     return got;
 }
 

@@ -3,6 +3,7 @@
 #include "stream/PieceReader.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include <mpv/client.h>
 
@@ -61,6 +62,7 @@ void Probe::play(const QString& path)
         return;
     if (!create())
         return;
+    qDebug() << "PROBE OPENS" << QFileInfo(path).fileName();
     m_path = path;
     m_opening = true;
     m_video = -1;
@@ -101,6 +103,7 @@ void Probe::drainEvents()
             m_opening = false;
             m_video = track("current-tracks/video/id");
             m_audio = track("current-tracks/audio/id");
+            qDebug() << "PROBE FOUND video" << m_video << "audio" << m_audio;
             emit started();
         } else if (event->event_id == MPV_EVENT_END_FILE) {
             const auto* end = static_cast<mpv_event_end_file*>(event->data);

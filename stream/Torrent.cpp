@@ -127,6 +127,10 @@ void Torrent::initialize()
     // take one round trip, where uTP's delay-based start takes several tenths of a second.
     pack.set_int(lt::settings_pack::tick_interval, 100);
     pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
+    // An urgent piece asked for now is served after every block already asked of that peer:
+    // the library keeps three seconds' worth in flight by default, three seconds of waiting for
+    // a seek or the first frames behind a slow seed. One second is still a full pipe.
+    pack.set_int(lt::settings_pack::request_queue_time, 1);
     pack.set_bool(lt::settings_pack::enable_lsd, Deployment::lsd());
     pack.set_bool(lt::settings_pack::enable_natpmp, Deployment::natpmp());
     pack.set_bool(lt::settings_pack::enable_upnp, Deployment::upnp());
