@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "ProgramHome.h"
+
 #include "BackEndFixture.h"
 #include "app/InstanceChannel.h"
 #include "CommandLog.h"
@@ -221,26 +223,13 @@ private slots:
         const QString second = seeder.seed(media.filePath("episode.mp4"), 256 * 1024);
         QVERIFY(first != second);
 
-        QTemporaryDir home;
+        ProgramHome home;
         const int port = freePort();
         QVERIFY(port > 0);
-        {
-            QSettings profile(home.path() + "/config/NORL/ZEBO.conf", QSettings::IniFormat);
-            const QSettings mine;
-            for (const QString& key : mine.allKeys())
-                if (key.startsWith("deployment/"))
-                    profile.setValue(key, mine.value(key));
-            profile.setValue("deployment/listenInterfaces", QString("127.0.0.1:%1").arg(port));
-            profile.setValue("cacheLocation", home.path() + "/movies");
-            profile.setValue("showHelp", "0");
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        // The guard and the instance socket live here: no other ZEBO of the machine is met.
-        env.insert("TMPDIR", home.path());
+        home.writeProfile({{"deployment/listenInterfaces", QString("127.0.0.1:%1").arg(port)},
+                           {"cacheLocation", home.path() + "/movies"},
+                           {"showHelp", "0"}});
+        const QProcessEnvironment env = home.environment();
         const QString program = QStringLiteral(ZEBO_BINARY_DIR "/zebo");
 
         const auto ask = [&bus](const QString& name) {
@@ -256,7 +245,7 @@ private slots:
             return ask("PlaybackStatus").toString() == "Playing"
                    && meta.value("mpris:trackid").value<QDBusObjectPath>().path() == "/tv/zebo/episode/" + hash;
         };
-        const QString log = home.path() + "/data/NORL/ZEBO/zebo.log";
+        const QString log = home.dataDir() + "/zebo.log";
 
         QProcess zebo;
         zebo.setProcessEnvironment(env);

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "ProgramHome.h"
+
 #include "app/LogFile.h"
 
 #include <QProcess>
@@ -76,30 +78,17 @@ private slots:
     void programWritesItsStartUp()
     {
         QFETCH(bool, verbose);
-        QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        // The single-instance guard and its socket live in the temporary folder: this instance
-        // meets no other ZEBO on the machine.
-        env.insert("TMPDIR", home.path());
+        ProgramHome home;
+        home.writeProfile();
+        QProcessEnvironment env = home.environment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_QUICK_BACKEND", "software");
-        {
-            QSettings profile(home.path() + "/config/NORL/ZEBO.conf", QSettings::IniFormat);
-            const QSettings mine;
-            for (const QString& key : mine.allKeys())
-                if (key.startsWith("deployment/"))
-                    profile.setValue(key, mine.value(key));
-        }
 
         QProcess zebo;
         zebo.setProcessEnvironment(env);
         zebo.start(QStringLiteral(ZEBO_BINARY_DIR "/zebo"), verbose ? QStringList{"--verbose"} : QStringList());
         QVERIFY(zebo.waitForStarted());
-        const QString log = home.path() + "/data/NORL/ZEBO/zebo.log";
+        const QString log = home.dataDir() + "/zebo.log";
         QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains("COMMAND : get|command|init"), 20000);
         const QString text = readAll(log);
         QVERIFY(text.contains(QRegularExpression("\\n?\\d{4}-\\d\\d-\\d\\dT[\\d:.]+ D COMMAND : keepalive\\|on\\n")));

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "MediaFixture.h"
+#include "ProgramHome.h"
 #include "Publisher.h"
 #include "SampleContent.h"
 #include "Seeder.h"
@@ -71,29 +72,17 @@ private slots:
         Seeder& seeder = publisher.seeder();
         const QString hash = seeder.seed(media.filePath("episode.mp4"), 256 * 1024);
 
-        QTemporaryDir home;
-        {
-            QSettings profile(home.path() + "/config/NORL/ZEBO.conf", QSettings::IniFormat);
-            const QSettings mine;
-            for (const QString& key : mine.allKeys())
-                if (key.startsWith("deployment/"))
-                    profile.setValue(key, mine.value(key));
-            profile.setValue("deployment/listenInterfaces", QString("127.0.0.1:%1").arg(port));
-            profile.setValue("deployment/dataServer", publisher.base());
-            profile.setValue("deployment/searchBase", publisher.base());
-            profile.setValue("cacheLocation", home.path() + "/movies");
-            profile.setValue("showHelp", "0");
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        env.insert("XDG_DATA_HOME", home.path() + "/data");
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        env.insert("TMPDIR", home.path());
+        ProgramHome home;
+        home.writeProfile({{"deployment/listenInterfaces", QString("127.0.0.1:%1").arg(port)},
+                           {"deployment/dataServer", publisher.base()},
+                           {"deployment/searchBase", publisher.base()},
+                           {"cacheLocation", home.path() + "/movies"},
+                           {"showHelp", "0"}});
+        QProcessEnvironment env = home.environment();
         env.remove("DBUS_SESSION_BUS_ADDRESS");
         const QString program = QStringLiteral(ZEBO_BINARY_DIR "/zebo");
-        const QString log = home.path() + "/data/NORL/ZEBO/zebo.log";
-        const QString playLog = home.path() + "/data/NORL/ZEBO/history/play.log";
+        const QString log = home.dataDir() + "/zebo.log";
+        const QString playLog = home.dataDir() + "/history/play.log";
 
         QProcess zebo;
         zebo.setProcessEnvironment(env);

@@ -9,6 +9,7 @@
 #include "storage/FileUtil.h"
 
 #include <QBitArray>
+#include <memory>
 #include <QElapsedTimer>
 #include <QJSValue>
 #include <QJsonArray>
@@ -60,6 +61,23 @@ class TestWatch : public QObject
         backEnd->m_torrent.pendingHash = hash;
         QCOMPARE(backEnd->m_torrent.addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
         seeder.connectTo(backEnd->m_torrent.listenPort());
+    }
+    // The publisher serving dir on loopback at 8 MiB/s, as the data server and the search engine
+    // of the back end about to start.
+    std::unique_ptr<Publisher> publish(const QString& dir)
+    {
+        Publisher::Options options;
+        options.contentDir = dir;
+        options.port = 0;
+        options.uploadRate = 8 * 1024 * 1024;
+        auto publisher = std::make_unique<Publisher>(options);
+        if (!publisher->start()) {
+            qWarning() << publisher->error();
+            return nullptr;
+        }
+        QSettings().setValue("deployment/dataServer", publisher->base());
+        QSettings().setValue("deployment/searchBase", publisher->base());
+        return publisher;
     }
     QObject* player() { return backEnd->find("_PLAYER_"); }
     QObject* video() { return player()->property("m_player").value<QObject*>(); }
@@ -255,17 +273,11 @@ private slots:
         programmes.replace(1, show);
         QVERIFY(SampleContent::writeCatalogue(content.path(), programmes));
 
-        Publisher::Options options;
-        options.contentDir = content.path();
-        options.port = 0;
-        options.uploadRate = 8 * 1024 * 1024;
-        Publisher publisher(options);
-        QVERIFY2(publisher.start(), qPrintable(publisher.error()));
-        QSettings().setValue("deployment/dataServer", publisher.base());
-        QSettings().setValue("deployment/searchBase", publisher.base());
+        const auto publisher = publish(content.path());
+        QVERIFY(publisher);
         // No peer dials in: the catalogue's and the episode's seeder are found through the data
         // server's tracker alone.
-        QSettings().setValue("deployment/trackers", publisher.base() + "/announce");
+        QSettings().setValue("deployment/trackers", publisher->base() + "/announce");
 
         startBackEnd(false);
         QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_programs.isEmpty(), 20000);
@@ -276,11 +288,11 @@ private slots:
                                   Q_ARG(QString, "search|start|" + id + "|" + episode + "|" + date + "|1"));
         const bool playing = QTest::qWaitFor([this] { return player()->property("m_isPlaying").toBool(); }, 60000);
         if (!playing)
-            qWarning() << CommandLog::lines() << CommandLog::messages() << publisher.http().requests;
+            qWarning() << CommandLog::lines() << CommandLog::messages() << publisher->http().requests;
         QVERIFY(playing);
         QCOMPARE(player()->property("m_id").toString(), id);
-        QVERIFY(publisher.http().requests.contains("/page/none"));
-        QVERIFY(publisher.http().requests.contains("/page/0"));
+        QVERIFY(publisher->http().requests.contains("/page/none"));
+        QVERIFY(publisher->http().requests.contains("/page/0"));
         QCOMPARE(backEnd->m_torrent.streamHash, backEnd->m_search.m_hash);
 
         // Becoming a remote sender stops what plays here.
@@ -316,16 +328,10 @@ private slots:
         }
         QCOMPARE(wanted.size(), 3);
 
-        Publisher::Options options;
-        options.contentDir = content.path();
-        options.port = 0;
-        options.uploadRate = 8 * 1024 * 1024;
-        Publisher publisher(options);
-        QVERIFY2(publisher.start(), qPrintable(publisher.error()));
-        QSettings().setValue("deployment/dataServer", publisher.base());
-        QSettings().setValue("deployment/searchBase", publisher.base());
+        const auto publisher = publish(content.path());
+        QVERIFY(publisher);
         startBackEnd(false);
-        publisher.seeder().connectTo(backEnd->m_torrent.listenPort());
+        publisher->seeder().connectTo(backEnd->m_torrent.listenPort());
         QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_programs.isEmpty(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 20000);
 
