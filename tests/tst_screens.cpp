@@ -305,21 +305,7 @@ private slots:
         QFETCH(int, tab);
         QFETCH(int, subpage);
         QFETCH(int, category);
-        backEnd->setProperty("_MAIN_TAB_", "m_currentIndex", tab);
-        QObject* root = engine->rootObjects().first();
-        if (category >= 0) {
-            QObject* browse = backEnd->find("_PAGE_BROWSE_");
-            browse->property("m_tab").value<QObject*>()->setProperty("currentIndex", category);
-            if (category == 11)
-            {
-                const QVariant initials = QVariantList{"ㄴ", "ㅅ"};
-                QMetaObject::invokeMethod(browse, "filter", Q_ARG(QVariant, initials));
-            }
-        }
-        if (subpage >= 0) {
-            QObject* tool = root->findChild<QObject*>("_PAGE_CACHE_")->parent()->parent()->parent();
-            tool->property("m_tab").value<QObject*>()->setProperty("currentIndex", subpage);
-        }
+        show(tab, subpage, category);
         const QImage image = shoot(QString(QTest::currentDataTag()));
         QVERIFY(lit(image) > 20);
         if (category >= 0)
