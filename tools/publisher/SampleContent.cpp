@@ -111,6 +111,17 @@ QString releaseName(const QString& title, const QString& episode, const QString&
            + QLatin1Char('.') + quality + QStringLiteral("-ZEBO");
 }
 
+
+// The catalogue as the generators leave it, with the reason when it cannot be written.
+static bool saveCatalogue(const QString& dir, const QJsonArray& catalogue, QString* error)
+{
+    if (writeCatalogue(dir, catalogue))
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot write ") + QDir(dir).filePath(QStringLiteral("catalogue.json"));
+    return false;
+}
+
 bool generate(const QString& dir, int seconds, QString* error)
 {
     const QDir root(dir);
@@ -212,12 +223,7 @@ bool generate(const QString& dir, int seconds, QString* error)
         catalogue.append(p);
     }
 
-    if (!writeCatalogue(dir, catalogue)) {
-        if (error)
-            *error = QStringLiteral("cannot write ") + root.filePath(QStringLiteral("catalogue.json"));
-        return false;
-    }
-    return true;
+    return saveCatalogue(dir, catalogue, error);
 }
 
 bool generateSynthetic(const QString& dir, int n, QString* error)
@@ -289,12 +295,7 @@ bool generateSynthetic(const QString& dir, int n, QString* error)
         p.insert(QStringLiteral("bannerFile"), bannerFile);
         catalogue.append(p);
     }
-    if (!writeCatalogue(dir, catalogue)) {
-        if (error)
-            *error = QStringLiteral("cannot write ") + root.filePath(QStringLiteral("catalogue.json"));
-        return false;
-    }
-    return true;
+    return saveCatalogue(dir, catalogue, error);
 }
 
 QJsonArray readCatalogue(const QString& dir)
