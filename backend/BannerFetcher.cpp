@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 BannerFetcher::BannerFetcher(QObject* parent)
@@ -32,20 +33,38 @@ void BannerFetcher::fetchMissing(const QJsonArray& programs, const QString& dir)
         const QString url = p.value(QStringLiteral("banner")).toString();
         if (!safeId(id) || url.isEmpty() || m_known.contains(id))
             continue;
-        const QString path = dir + QLatin1Char('/') + id;
-        const QFileInfo info(path);
-        if (info.exists() && info.size() > 0)
-            continue;
-        if (info.exists())
-            QFile::remove(path);
         m_known.insert(id);
-        m_queue.append({id, url, path});
+        m_unchecked.append({id, url, dir + QLatin1Char('/') + id});
+    }
+    checkSome();
+}
+
+void BannerFetcher::checkSome()
+{
+    m_checkPlanned = false;
+    for (int n = 0; n < kChecksPerTurn && !m_unchecked.isEmpty(); ++n) {
+        const Job job = m_unchecked.takeFirst();
+        const QFileInfo info(job.path);
+        if (info.exists() && info.size() > 0) {
+            m_known.remove(job.id);
+            continue;
+        }
+        if (info.exists())
+            QFile::remove(job.path);
+        m_queue.append(job);
     }
     startNext();
+    if (!m_unchecked.isEmpty() && !m_checkPlanned) {
+        m_checkPlanned = true;
+        QTimer::singleShot(1, this, &BannerFetcher::checkSome);
+    }
+    if (m_unchecked.isEmpty() && m_running.isEmpty() && m_queue.isEmpty())
+        emit idle();
 }
 
 void BannerFetcher::stop()
 {
+    m_unchecked.clear();
     m_queue.clear();
     const QList<QNetworkReply*> replies = m_running.keys();
     m_running.clear();
@@ -94,6 +113,6 @@ void BannerFetcher::finished(QNetworkReply* reply)
         emit failed(job.id);
     }
     startNext();
-    if (m_running.isEmpty() && m_queue.isEmpty())
+    if (m_unchecked.isEmpty() && m_running.isEmpty() && m_queue.isEmpty())
         emit idle();
 }

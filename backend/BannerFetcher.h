@@ -29,7 +29,7 @@ public:
     void fetchMissing(const QJsonArray& programs, const QString& dir);
     void stop();
 
-    int pending() const { return m_queue.size() + m_running.size(); }
+    int pending() const { return m_unchecked.size() + m_queue.size() + m_running.size(); }
     int landedCount() const { return m_landed; }
     int failedCount() const { return m_failed; }
 
@@ -48,10 +48,17 @@ private:
         QString path;
     };
 
+    // Looks for the banners of a few hundred queued programmes on disk, and again in the next
+    // turn of the event loop while any are left: a look per file, thousands at once, would hold
+    // the window.
+    void checkSome();
     void startNext();
     void finished(QNetworkReply* reply);
 
     QNetworkAccessManager m_manager;
+    static constexpr int kChecksPerTurn = 250;
+    QList<Job> m_unchecked; // not yet looked for on disk
+    bool m_checkPlanned = false;
     QList<Job> m_queue;
     QHash<QNetworkReply*, Job> m_running;
     QSet<QString> m_known;

@@ -114,6 +114,8 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
         const qint64 now = clock0.elapsed();
         if (catalogueAt >= 0)
             stall = qMax(stall, now - last);
+        if (trace && catalogueAt >= 0 && now - last > 50)
+            std::fprintf(stderr, "%7lld STALL %lld ms\n", now, now - last);
         last = now;
     });
     probe.start(5);
