@@ -356,6 +356,8 @@ private slots:
         // exactly one JSON array is still refused.
         const auto text = [masked](const QByteArray& json) { return masked(qCompress(json)); };
         QTest::newRow("brackets in texts") << text(" [ {\"id\":\"a\",\"title\":\"x],[\\\"{y}\\\",\\\\\"} , {\"id\":\"b\",\"hash\":{\"2020.01.01\":[[\"x\"],[]]}} ] ") << 2;
+        QTest::newRow("escaped quote") << text("[{\"id\":\"a\",\"title\":\"\\\"\"},{\"id\":\"b\"}]") << 2;
+        QTest::newRow("array as an element") << text("[[\"x\",{\"id\":\"q\"}],{\"id\":\"a\"},{\"id\":\"b\"}]") << 2;
         QTest::newRow("comma at the end") << text("[{\"id\":\"a\"},]") << 1;
         QTest::newRow("two commas") << text("[{\"id\":\"a\"},,{\"id\":\"b\"}]") << 1;
         QTest::newRow("text after the array") << text("[{\"id\":\"a\"}] x") << 1;
