@@ -41,7 +41,7 @@ public:
     static bool save(const QJsonObject& program, const QString& path);
 
     // Rows a list page is fed in one turn of the event loop.
-    static constexpr int kRowsPerPart = 500;
+    static constexpr int kRowsPerPart = 250;
     // Compact JSON arrays of kRowsPerPart rows (at least one array, maybe empty) with, per
     // programme, only what a list row needs and the keys the list sorts by: id, title, channel,
     // begin, end, time, rating ("0" when missing), genre, hasHash, newest (newest hash date),
