@@ -86,6 +86,7 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
 
     m_programTimer.setSingleShot(true);
     connect(&m_programTimer, &QTimer::timeout, this, &BackEnd::programTimedOut);
+    connect(&m_catalogue, &CatalogueLoader::loaded, this, &BackEnd::gotCatalogue);
     connect(&m_retry, &ScriptRetry::due, this, [this] { command(QStringLiteral("get|command|") + m_retryKind); });
 
     connect(&m_timer, &QTimer::timeout, this, &BackEnd::getCommand);
@@ -301,8 +302,13 @@ bool BackEnd::execute(const QString& line)
 
     if (verb == QLatin1String("update")) {
         if (n == 2 && f.at(1) == QLatin1String("browse")) {
-            callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("update"),
-                       QString::fromUtf8(ProgramFiles::rows(m_programs)));
+            const QByteArrayList parts = rows();
+            if (parts.size() > 1) {
+                // Thousands of rows at once would hold the window for longer than a frame.
+                feedBrowse(parts, 0);
+                return true;
+            }
+            callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("update"), QString::fromUtf8(parts.value(0)));
         } else if (n == 3 && f.at(1) == QLatin1String("history")) {
             callMethod(QStringLiteral("_PAGE_HISTORY_"), QStringLiteral("update"), f.at(2));
         } else if (n == 2 && f.at(1) == QLatin1String("favorite")) {
@@ -550,7 +556,8 @@ void BackEnd::getBanner()
 {
     m_programFiles.saveAll(m_programs, m_pathProgram);
     m_banners.fetchMissing(m_programs, m_pathBanner);
-    next();
+    // A turn of the event loop before the lines behind, so that a frame comes between.
+    QTimer::singleShot(1, this, &BackEnd::next);
 }
 
 void BackEnd::gotDownload()
@@ -601,14 +608,19 @@ void BackEnd::gotProgram()
 {
     m_programTimer.stop();
     const QString source = m_pathDownload + QStringLiteral("/p.data");
-    const QString target = m_pathProgram + QStringLiteral("/p.data");
     if (!QFileInfo::exists(source)) {
         next();
         return;
     }
-    // Decoded before it replaces anything: the saved copy is always the last good catalogue.
-    QJsonArray programmes;
-    if (!Catalogue::decodeFile(source, Deployment::catalogueMask(), programmes)) {
+    // Decoded before it replaces anything, and off the window's thread: the line that asked for
+    // the catalogue stays at the head of the queue, so the page lines behind it wait for it.
+    if (!m_catalogue.load(source, Deployment::catalogueMask(), m_pathProgram + QStringLiteral("/p.data")))
+        qDebug() << "CATALOGUE ALREADY LOADING";
+}
+
+void BackEnd::gotCatalogue(bool ok, const QJsonArray& programmes, const QByteArrayList& rows, const QDate& day)
+{
+    if (!ok) {
         qWarning() << "CATALOGUE UNREADABLE" << m_torrent.programHash;
         // Forgetting the hash lets the next script's "P" line try it again.
         m_torrent.programHash.clear();
@@ -619,9 +631,10 @@ void BackEnd::gotProgram()
         next();
         return;
     }
-    QFile::remove(target);
-    QFile::copy(source, target);
     m_programs = programmes;
+    m_rows = rows;
+    m_rowsOf = programmes;
+    m_rowsDay = day;
     m_retry.stop();
     m_retryKind = QStringLiteral("update");
     next();
@@ -750,8 +763,49 @@ void BackEnd::deleteCache(const QString& hash)
 
 QJsonObject BackEnd::program(const QString& id)
 {
+    // While the files of a new catalogue are being written the record is the catalogue's own
+    // (the last entry of that id, as the last write wins): waiting for thousands of files would
+    // freeze the window.
+    // Programme files exist only under safe ids; any other id names no programme, and is never
+    // made into a path.
+    if (!BannerFetcher::safeId(id)) {
+        if (!id.isEmpty())
+            qDebug() << "REFUSED: programme id" << id;
+        return QJsonObject();
+    }
+    if (m_programFiles.writing()) {
+        for (int i = int(m_programs.size()) - 1; i >= 0; --i) {
+            const QJsonObject p = m_programs.at(i).toObject();
+            if (p.value(QStringLiteral("id")).toString() == id)
+                return p;
+        }
+    }
     m_programFiles.wait();
     return loadJson(m_pathProgram + QLatin1Char('/') + id);
+}
+
+QByteArrayList BackEnd::rows()
+{
+    // Equal arrays share their data, so a catalogue still in hand compares at once.
+    const QDate today = QDate::currentDate();
+    if (m_rows.isEmpty() || m_rowsOf != m_programs || m_rowsDay != today) {
+        m_rows = ProgramFiles::rows(m_programs, today);
+        m_rowsOf = m_programs;
+        m_rowsDay = today;
+    }
+    return m_rows;
+}
+
+void BackEnd::feedBrowse(const QByteArrayList& parts, int i)
+{
+    if (i < parts.size()) {
+        callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("addPart"), QString::fromUtf8(parts.at(i)), i == 0);
+        QTimer::singleShot(1, this, [this, parts, i] { feedBrowse(parts, i + 1); });
+        return;
+    }
+    callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("showParts"));
+    // Listing them took a turn of its own: the lines behind go on in the next one.
+    QTimer::singleShot(1, this, &BackEnd::next);
 }
 
 QString BackEnd::jsonString(const QString& s)

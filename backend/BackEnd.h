@@ -3,6 +3,7 @@
 #include "backend/LinkOpener.h"
 #include "backend/ScriptRetry.h"
 #include "backend/BannerFetcher.h"
+#include "backend/CatalogueLoader.h"
 #include "backend/ProgramFiles.h"
 #include "net/Http.h"
 #include "remote/Remote.h"
@@ -68,6 +69,8 @@ public:
     LinkOpener m_opener;
     BannerFetcher m_banners;
     ProgramFiles m_programFiles;
+    // Decodes a downloaded catalogue off the window's thread.
+    CatalogueLoader m_catalogue;
     QString m_commandKind;
     QTimer m_timer;
     QDateTime m_lastCommandTime;
@@ -80,6 +83,9 @@ public:
     // The programme's record as saved from the newest catalogue; waits for a catalogue still
     // being written, so a programme picked right after the list appears is found.
     QJsonObject program(const QString& id);
+    // The browse page's rows of m_programs in parts: those made with the catalogue's decode
+    // while it is the one in hand (and the day the same), else made now.
+    QByteArrayList rows();
 
 public slots:
     void command(QString line);
@@ -87,6 +93,7 @@ public slots:
     void getCommand();
     void gotCommand();
     void gotProgram();
+    void gotCatalogue(bool ok, const QJsonArray& programmes, const QByteArrayList& rows, const QDate& day);
     void gotDownload();
     void gotUpgrade();
     void removeWait();
@@ -123,6 +130,14 @@ private:
     void notice(const QString& a, const QString& b);
     // The kind of the retried script: "init" while the start-up overlay still waits.
     QString m_retryKind = QStringLiteral("update");
+
+    // Feeds the browse page the parts from i on, one per turn of the event loop, then shows
+    // them and lets the queue go on.
+    void feedBrowse(const QByteArrayList& parts, int i);
+    // The rows made with the last decoded catalogue, that catalogue and the day they were made.
+    QByteArrayList m_rows;
+    QJsonArray m_rowsOf;
+    QDate m_rowsDay;
 
     bool m_running = false;
     bool m_pending = false;

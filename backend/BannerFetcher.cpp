@@ -10,11 +10,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 BannerFetcher::BannerFetcher(QObject* parent)
     : QObject(parent)
 {
+    // One write at a time is plenty for banners of a few kilobytes.
+    m_writer.setMaxThreadCount(1);
     connect(&m_manager, &QNetworkAccessManager::finished, this, &BannerFetcher::finished);
 }
 
@@ -32,20 +35,38 @@ void BannerFetcher::fetchMissing(const QJsonArray& programs, const QString& dir)
         const QString url = p.value(QStringLiteral("banner")).toString();
         if (!safeId(id) || url.isEmpty() || m_known.contains(id))
             continue;
-        const QString path = dir + QLatin1Char('/') + id;
-        const QFileInfo info(path);
-        if (info.exists() && info.size() > 0)
-            continue;
-        if (info.exists())
-            QFile::remove(path);
         m_known.insert(id);
-        m_queue.append({id, url, path});
+        m_unchecked.append({id, url, dir + QLatin1Char('/') + id});
+    }
+    checkSome();
+}
+
+void BannerFetcher::checkSome()
+{
+    m_checkPlanned = false;
+    for (int n = 0; n < kChecksPerTurn && !m_unchecked.isEmpty(); ++n) {
+        const Job job = m_unchecked.takeFirst();
+        const QFileInfo info(job.path);
+        if (info.exists() && info.size() > 0) {
+            m_known.remove(job.id);
+            continue;
+        }
+        if (info.exists())
+            QFile::remove(job.path);
+        m_queue.append(job);
     }
     startNext();
+    if (!m_unchecked.isEmpty() && !m_checkPlanned) {
+        m_checkPlanned = true;
+        QTimer::singleShot(1, this, &BannerFetcher::checkSome);
+    }
+    if (m_unchecked.isEmpty() && m_running.isEmpty() && m_queue.isEmpty() && m_writing == 0)
+        emit idle();
 }
 
 void BannerFetcher::stop()
 {
+    m_unchecked.clear();
     m_queue.clear();
     const QList<QNetworkReply*> replies = m_running.keys();
     m_running.clear();
@@ -76,24 +97,42 @@ void BannerFetcher::finished(QNetworkReply* reply)
     if (!m_running.contains(reply))
         return; // stopped meanwhile
     const Job job = m_running.take(reply);
-    m_known.remove(job.id);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->error() == QNetworkReply::NoError && status == 200 ? reply->readAll()
                                                                                       : QByteArray();
-    bool ok = !body.isEmpty();
-    if (ok) {
-        QSaveFile file(job.path);
-        ok = file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+    if (body.isEmpty()) {
+        done(job, false, reply->errorString());
+    } else {
+        // Written whole and renamed into place (a reader never sees half a picture), on the
+        // writer's thread: the durable write waits for the disk, which the programme files of a
+        // new catalogue keep busy, and on the window's thread that wait is a frozen frame.
+        ++m_writing;
+        m_writer.start([this, job, body] {
+            QSaveFile file(job.path);
+            const bool ok = file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+            const QString error = ok ? QString() : file.errorString();
+            // The pool is waited for before this object goes, so the call can still be posted.
+            QMetaObject::invokeMethod(this, [this, job, ok, error] {
+                --m_writing;
+                done(job, ok, error);
+            }, Qt::QueuedConnection);
+        });
     }
+    startNext();
+}
+
+void BannerFetcher::done(const Job& job, bool ok, const QString& error)
+{
+    m_known.remove(job.id);
     if (ok) {
         ++m_landed;
         emit landed(job.id);
     } else {
         ++m_failed;
-        qDebug().noquote() << "BANNER FAILED :" << job.id << reply->errorString();
+        qDebug().noquote() << "BANNER FAILED :" << job.id << error;
         emit failed(job.id);
     }
-    startNext();
-    if (m_running.isEmpty() && m_queue.isEmpty())
+    if (m_unchecked.isEmpty() && m_running.isEmpty() && m_queue.isEmpty() && m_writing == 0)
         emit idle();
 }
+

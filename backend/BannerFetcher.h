@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
 class QNetworkReply;
 
@@ -29,7 +30,7 @@ public:
     void fetchMissing(const QJsonArray& programs, const QString& dir);
     void stop();
 
-    int pending() const { return m_queue.size() + m_running.size(); }
+    int pending() const { return m_unchecked.size() + m_queue.size() + m_running.size() + m_writing; }
     int landedCount() const { return m_landed; }
     int failedCount() const { return m_failed; }
 
@@ -48,13 +49,25 @@ private:
         QString path;
     };
 
+    // Looks for the banners of a few hundred queued programmes on disk, and again in the next
+    // turn of the event loop while any are left: a look per file, thousands at once, would hold
+    // the window.
+    void checkSome();
     void startNext();
     void finished(QNetworkReply* reply);
+    void done(const Job& job, bool ok, const QString& error);
 
     QNetworkAccessManager m_manager;
+    static constexpr int kChecksPerTurn = 250;
+    QList<Job> m_unchecked; // not yet looked for on disk
+    bool m_checkPlanned = false;
     QList<Job> m_queue;
     QHash<QNetworkReply*, Job> m_running;
     QSet<QString> m_known;
     int m_landed = 0;
     int m_failed = 0;
+    int m_writing = 0; // banners downloaded and not yet on disk
+    // Last, so that it is destroyed (waiting for the writes still running) first, while the
+    // object their results are posted to still exists.
+    QThreadPool m_writer;
 };

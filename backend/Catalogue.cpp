@@ -6,11 +6,11 @@
 
 #include <zlib.h>
 
-bool Catalogue::inflate(const QByteArray& compressed, int limit, QByteArray& out)
+bool Catalogue::inflate(const QByteArray& compressed, int limit, const std::function<bool(const char*, int)>& sink)
 {
     // The first four bytes are qCompress's length header: qUncompress allocates by it, so a
     // forged header costs memory before a byte is inflated. Here it is skipped, and the output
-    // grows only as the stream really produces data.
+    // is handed on as the stream really produces it.
     if (compressed.size() <= 4)
         return false;
     z_stream stream{};
@@ -18,7 +18,7 @@ bool Catalogue::inflate(const QByteArray& compressed, int limit, QByteArray& out
         return false;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData() + 4));
     stream.avail_in = uInt(compressed.size() - 4);
-    out.clear();
+    qint64 total = 0;
     char buffer[65536];
     int result = Z_OK;
     while (result == Z_OK) {
@@ -28,52 +28,191 @@ bool Catalogue::inflate(const QByteArray& compressed, int limit, QByteArray& out
         if (result != Z_OK && result != Z_STREAM_END)
             break;
         const int produced = int(sizeof buffer - stream.avail_out);
-        if (out.size() + qint64(produced) > limit) {
-            result = Z_MEM_ERROR;
+        total += produced;
+        if (total > limit || (produced > 0 && !sink(buffer, produced))) {
+            result = Z_DATA_ERROR;
             break;
         }
-        out.append(buffer, produced);
         // No input left and no progress: the stream is cut short.
         if (result == Z_OK && stream.avail_in == 0 && produced == 0)
             break;
     }
     inflateEnd(&stream);
-    if (result != Z_STREAM_END) {
+    return result == Z_STREAM_END;
+}
+
+bool Catalogue::inflate(const QByteArray& compressed, int limit, QByteArray& out)
+{
+    out.clear();
+    const bool ok = inflate(compressed, limit, [&out](const char* data, int size) {
+        out.append(data, size);
+        return true;
+    });
+    if (!ok)
         out.clear();
-        return false;
+    return ok;
+}
+
+namespace {
+
+// Cuts the text of a JSON array into the texts of its elements as the bytes arrive, so that
+// the inflated catalogue (ten times its compressed size) is never held whole beside its parse.
+// Each element is then parsed by the real parser: the splitter only tracks nesting and strings,
+// and anything it lets through that is not JSON fails there.
+class ArraySplitter
+{
+public:
+    // False as soon as the text cannot be one JSON array.
+    bool feed(const char* data, int size, const std::function<bool(const QByteArray&)>& element)
+    {
+        m_pending.append(data, size);
+        const char* text = m_pending.constData();
+        const int end = m_pending.size();
+        int i = m_scan;
+        for (; i < end; ++i) {
+            const char c = text[i];
+            if (m_state == After) {
+                if (!isSpace(c))
+                    return false;
+                continue;
+            }
+            if (m_state == Before) {
+                if (c == '[') {
+                    m_state = First;
+                    m_start = i + 1;
+                } else if (!isSpace(c) && !isBom(i)) {
+                    return false;
+                }
+                continue;
+            }
+            if (m_inString) {
+                if (m_escape)
+                    m_escape = false;
+                else if (c == '\\')
+                    m_escape = true;
+                else if (c == '"')
+                    m_inString = false;
+                continue;
+            }
+            switch (c) {
+            case '"':
+                m_inString = true;
+                break;
+            case '{':
+            case '[':
+                ++m_depth;
+                break;
+            case '}':
+                if (--m_depth < 0)
+                    return false;
+                break;
+            case ']':
+                if (m_depth > 0) {
+                    --m_depth;
+                    break;
+                }
+                // The closing bracket: "[]" holds nothing, any other array ends with an element.
+                if (m_state == First && blank(m_start, i)) {
+                    m_state = After;
+                    break;
+                }
+                if (!take(m_start, i, element))
+                    return false;
+                m_state = After;
+                break;
+            case ',':
+                if (m_depth > 0)
+                    break;
+                if (!take(m_start, i, element))
+                    return false;
+                m_state = Next;
+                m_start = i + 1;
+                break;
+            default:
+                break;
+            }
+        }
+        // Only the element being read stays.
+        const int keep = (m_state == First || m_state == Next) ? m_start : end;
+        m_pending.remove(0, keep);
+        m_start -= keep;
+        m_scan = end - keep;
+        return true;
     }
+    bool complete() const { return m_state == After; }
+
+private:
+    enum State { Before, First, Next, After };
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    // A UTF-8 byte order mark before the array, as the parser of whole documents accepts.
+    bool isBom(int i) const
+    {
+        static const char bom[] = "\xef\xbb\xbf";
+        return i < 3 && m_pending.startsWith(bom);
+    }
+    bool blank(int from, int to) const
+    {
+        for (int k = from; k < to; ++k)
+            if (!isSpace(m_pending.at(k)))
+                return false;
+        return true;
+    }
+    bool take(int from, int to, const std::function<bool(const QByteArray&)>& element) const
+    {
+        if (blank(from, to))
+            return false; // "[,", ",," or ",]"
+        return element(QByteArray::fromRawData(m_pending.constData() + from, to - from));
+    }
+
+    QByteArray m_pending;
+    State m_state = Before;
+    int m_scan = 0;
+    int m_start = 0;
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escape = false;
+};
+
+} // namespace
+
+bool Catalogue::sanitize(const QJsonValue& value, QJsonObject& programme)
+{
+    static const char* const texts[] = {"id", "title", "banner", "time", "begin", "end", "rating", "genre"};
+    static const char* const maps[] = {"episode", "synopsis", "hash"};
+    if (!value.isObject())
+        return false;
+    QJsonObject p = value.toObject();
+    for (const char* key : texts) {
+        const QString k = QLatin1String(key);
+        if (p.contains(k) && !p.value(k).isString())
+            p.remove(k);
+    }
+    for (const char* key : maps) {
+        const QString k = QLatin1String(key);
+        if (p.contains(k) && !p.value(k).isObject())
+            p.remove(k);
+    }
+    // "day" is a text, or two texts for a range.
+    const QJsonValue day = p.value(QStringLiteral("day"));
+    if (!day.isUndefined() && !day.isString()) {
+        const QJsonArray range = day.toArray();
+        if (!day.isArray() || range.size() != 2 || !range.at(0).isString() || !range.at(1).isString())
+            p.remove(QStringLiteral("day"));
+    }
+    if (p.value(QStringLiteral("id")).toString().isEmpty())
+        return false;
+    programme = p;
     return true;
 }
 
 QJsonArray Catalogue::sanitize(const QJsonArray& entries)
 {
-    static const char* const texts[] = {"id", "title", "banner", "time", "begin", "end", "rating", "genre"};
-    static const char* const maps[] = {"episode", "synopsis", "hash"};
     QJsonArray out;
     for (const QJsonValue& value : entries) {
-        if (!value.isObject())
-            continue;
-        QJsonObject p = value.toObject();
-        for (const char* key : texts) {
-            const QString k = QLatin1String(key);
-            if (p.contains(k) && !p.value(k).isString())
-                p.remove(k);
-        }
-        for (const char* key : maps) {
-            const QString k = QLatin1String(key);
-            if (p.contains(k) && !p.value(k).isObject())
-                p.remove(k);
-        }
-        // "day" is a text, or two texts for a range.
-        const QJsonValue day = p.value(QStringLiteral("day"));
-        if (!day.isUndefined() && !day.isString()) {
-            const QJsonArray range = day.toArray();
-            if (!day.isArray() || range.size() != 2 || !range.at(0).isString() || !range.at(1).isString())
-                p.remove(QStringLiteral("day"));
-        }
-        if (p.value(QStringLiteral("id")).toString().isEmpty())
-            continue;
-        out.append(p);
+        QJsonObject p;
+        if (sanitize(value, p))
+            out.append(p);
     }
     return out;
 }
@@ -83,14 +222,33 @@ bool Catalogue::decode(const QByteArray& masked, quint8 mask, QJsonArray& progra
     QByteArray bytes = masked;
     for (char& c : bytes)
         c ^= char(mask);
-    QByteArray text;
-    if (!inflate(bytes, kMaxInflatedBytes, text))
+    // Element by element as the text inflates: the whole text and its whole parse never
+    // coexist, which at thousands of programmes is the larger part of the memory a load takes.
+    ArraySplitter splitter;
+    QJsonArray out;
+    const auto element = [&out](const QByteArray& text) {
+        QJsonParseError error;
+        QJsonValue value;
+        if (text.startsWith('{')) {
+            const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+            value = document.object();
+        } else {
+            // The parser takes only objects and arrays whole: anything else is parsed wrapped.
+            const QJsonDocument document = QJsonDocument::fromJson('[' + text + ']', &error);
+            value = document.array().at(0);
+        }
+        if (error.error != QJsonParseError::NoError)
+            return false;
+        QJsonObject p;
+        if (sanitize(value, p))
+            out.append(p);
+        return true;
+    };
+    const bool ok = inflate(bytes, kMaxInflatedBytes,
+                            [&](const char* data, int size) { return splitter.feed(data, size, element); });
+    if (!ok || !splitter.complete())
         return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return false;
-    programmes = sanitize(document.array());
+    programmes = out;
     return true;
 }
 

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
+
+#include <functional>
 
 // The catalogue file: masked bytes of a qCompress layout (a 4-byte big-endian length, then a
 // zlib stream) holding a UTF-8 JSON array of programme objects. Decoding never trusts what the
@@ -11,8 +14,9 @@
 class Catalogue
 {
 public:
-    // Far above any real catalogue (a few hundred programmes make well under a megabyte).
-    static constexpr int kMaxInflatedBytes = 64 * 1024 * 1024;
+    // Above the largest catalogue the program is built for: 5,000 programmes of 50 dated
+    // episodes, synopses and hashes each inflate to about 68 MB.
+    static constexpr int kMaxInflatedBytes = 96 * 1024 * 1024;
 
     // The programmes of a catalogue file, or false (and programmes untouched) when the bytes
     // are not a catalogue: wrong mask, not zlib, too large, not a JSON array.
@@ -22,8 +26,13 @@ public:
     // The zlib stream of qCompress output, inflated up to limit bytes; false when the stream is
     // damaged, incomplete or longer than limit.
     static bool inflate(const QByteArray& compressed, int limit, QByteArray& out);
+    // The same, handing each piece of output to sink as it is inflated; a sink that returns
+    // false stops the inflation (and the result is false).
+    static bool inflate(const QByteArray& compressed, int limit, const std::function<bool(const char*, int)>& sink);
 
     // Programme objects with a non-empty text "id"; a known field of the wrong type is dropped
     // (texts stay texts, the date-keyed maps stay objects), unknown fields pass unchanged.
     static QJsonArray sanitize(const QJsonArray& entries);
+    // One entry of the array: true, with the programme in programme, when it is one.
+    static bool sanitize(const QJsonValue& entry, QJsonObject& programme);
 };

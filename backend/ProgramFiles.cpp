@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -80,12 +82,44 @@ bool ProgramFiles::save(const QJsonObject& program, const QString& path)
     return file.commit();
 }
 
-QByteArray ProgramFiles::rows(const QJsonArray& programs)
+QByteArrayList ProgramFiles::rows(const QJsonArray& programs, const QDate& today)
 {
     static const char* const copied[] = {"id", "title", "channel", "begin", "end", "time", "rating", "genre"};
+    // Each programme's place in the browse page's default order (with a hash first, then the
+    // newest hash date, then the air time, all descending), so that the page lists them by it
+    // instead of sorting thousands of rows with a script comparison.
+    struct Key {
+        bool hasHash;
+        QString newest;
+        QString time;
+        int index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(programs.size()));
+    for (int i = 0; i < programs.size(); ++i) {
+        const QJsonObject p = programs.at(i).toObject();
+        const QJsonValue hash = p.value(QStringLiteral("hash"));
+        const QStringList dates = hash.toObject().keys();
+        keys.push_back({!hash.isUndefined(), dates.isEmpty() ? QString() : dates.last(),
+                        p.value(QStringLiteral("time")).toString(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.hasHash != b.hasHash)
+            return a.hasHash;
+        if (!a.hasHash)
+            return false;
+        if (a.newest != b.newest)
+            return a.newest > b.newest;
+        return a.time > b.time;
+    });
+    std::vector<int> rank(keys.size());
+    for (size_t r = 0; r < keys.size(); ++r)
+        rank[size_t(keys[r].index)] = int(r);
+
+    QByteArrayList parts;
     QJsonArray out;
-    for (const QJsonValue& value : programs) {
-        const QJsonObject p = value.toObject();
+    for (int i = 0; i < programs.size(); ++i) {
+        const QJsonObject p = programs.at(i).toObject();
         QJsonObject row;
         for (const char* key : copied) {
             const QJsonValue v = p.value(QLatin1String(key));
@@ -102,7 +136,33 @@ QByteArray ProgramFiles::rows(const QJsonArray& programs)
         const QString lastKey = episode.isEmpty() ? QString() : episode.keys().last();
         row.insert(QStringLiteral("lastKey"), lastKey);
         row.insert(QStringLiteral("lastEpisode"), lastKey.isEmpty() ? QJsonValue(QString()) : episode.value(lastKey));
+
+        // What the browse page would otherwise work out per programme on the window's thread.
+        // An unknown rating stays empty: the pages show it as "-", and sort it as zero.
+        const QString rating = p.value(QStringLiteral("rating")).toString();
+        row.insert(QStringLiteral("rating"), rating);
+        // As parseFloat: the leading number, NaN when there is none.
+        static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+        const QRegularExpressionMatch m = number.match(rating);
+        if (m.hasMatch()) // else the page's own parseFloat gives its NaN
+            row.insert(QStringLiteral("ratingValue"), m.captured(0).trimmed().toDouble());
+        QString genres = p.value(QStringLiteral("genre")).toString();
+        if (!p.value(QStringLiteral("end")).toString().isEmpty())
+            genres += QStringLiteral("/완결");
+        const QStringList begin = p.value(QStringLiteral("begin")).toString().split(QLatin1Char('-'));
+        const QDate began = begin.size() == 3 ? QDate(begin.at(0).toInt(), begin.at(1).toInt(), begin.at(2).toInt()) : QDate();
+        if (began.isValid() && began.daysTo(today) < 4 * 7)
+            genres += QStringLiteral("/신작");
+        row.insert(QStringLiteral("genres"), genres);
+        row.insert(QStringLiteral("dateRank"), rank[size_t(i)]);
+
         out.append(row);
+        if (out.size() == kRowsPerPart) {
+            parts << QJsonDocument(out).toJson(QJsonDocument::Compact);
+            out = QJsonArray();
+        }
     }
-    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+    if (!out.isEmpty() || parts.isEmpty())
+        parts << QJsonDocument(out).toJson(QJsonDocument::Compact);
+    return parts;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -28,6 +30,8 @@ public:
     void saveAll(const QJsonArray& programs, const QString& dir);
     // Returns once the files of the last saveAll() are on disk.
     void wait();
+    // A saveAll() is still writing.
+    bool writing() const { return !m_thread.isNull(); }
     // Files the last finished saveAll() wrote.
     int written() const { return m_written; }
 
@@ -36,11 +40,16 @@ public:
     // file was written.
     static bool save(const QJsonObject& program, const QString& path);
 
-    // Compact JSON array with, per programme, only what a list row needs and the keys the list
-    // sorts by: id, title, channel, begin, end, time, rating, genre, hasHash, newest (newest
-    // hash date), lastKey (newest episode date) and lastEpisode (its episode text). The synopses
-    // and hashes stay in the programme files, read when a programme is opened.
-    static QByteArray rows(const QJsonArray& programs);
+    // Rows a list page is fed in one turn of the event loop.
+    static constexpr int kRowsPerPart = 250;
+    // Compact JSON arrays of kRowsPerPart rows (at least one array, maybe empty) with, per
+    // programme, only what a list row needs and the keys the list sorts by: id, title, channel,
+    // begin, end, time, rating ("0" when missing), genre, hasHash, newest (newest hash date),
+    // lastKey (newest episode date), lastEpisode (its episode text), ratingValue, and genres
+    // (the genre with "/완결" for an ended programme and "/신작" for one begun less than four
+    // weeks before today), dateRank (the row's place in the newest-first order). The synopses and hashes stay in the programme files, read when a
+    // programme is opened.
+    static QByteArrayList rows(const QJsonArray& programs, const QDate& today);
 
 signals:
     void saved(int written);

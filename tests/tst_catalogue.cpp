@@ -174,6 +174,59 @@ private slots:
         QCOMPARE(hearts(), QStringList{"p00007"});
     }
 
+    // Fed in several parts, the list keeps its orders: newest hash first (then the later air
+    // time, programmes without hashes last) on the first tab, the catalogue's own on the title tab.
+    void partsKeepTheOrders()
+    {
+        const int n = 1234;
+        QJsonArray catalogue = plainCatalogue(n);
+        QHash<QString, QStringList> key; // id -> what the newest-first order compares, in turn
+        QStringList ids;
+        for (int i = 0; i < n; ++i) {
+            QJsonObject p = catalogue.at(i).toObject();
+            p.insert("time", QString("%1:00").arg(10 + (i * 7) % 13));
+            if (i % 50 == 0)
+                p.remove("hash");
+            catalogue.replace(i, p);
+            const bool hashed = p.contains("hash");
+            key.insert(p.value("id").toString(), {hashed ? "1" : "0", hashed ? p.value("hash").toObject().keys().last() : "",
+                                                  hashed ? p.value("time").toString() : ""});
+            ids << p.value("id").toString();
+        }
+        backEnd()->m_programs = catalogue;
+        feed();
+        QAbstractItemModel* browse = listModel("_PAGE_BROWSE_");
+        QCOMPARE(browse->rowCount(), n);
+        for (int i = 1; i < n; ++i) {
+            const QStringList a = key.value(cell(browse, i - 1, "id").toString());
+            const QStringList b = key.value(cell(browse, i, "id").toString());
+            QVERIFY2(!(a < b), qPrintable(QString("row %1: %2 before %3").arg(i).arg(a.join(' '), b.join(' '))));
+        }
+        QSet<QString> listed;
+        for (int i = 0; i < n; ++i)
+            listed.insert(cell(browse, i, "id").toString());
+        QCOMPARE(listed.size(), n);
+
+        page("_PAGE_BROWSE_")->property("m_tab").value<QObject*>()->setProperty("currentIndex", 2);
+        QStringList byTitle;
+        for (int i = 0; i < browse->rowCount(); ++i)
+            byTitle << cell(browse, i, "id").toString();
+        QCOMPARE(byTitle, ids);
+    }
+
+    // A programme opened while the files of its catalogue are still being written shows.
+    void programmeWhileFilesAreWritten()
+    {
+        backEnd()->m_programs = plainCatalogue(3000);
+        backEnd()->command("get|banner");
+        backEnd()->command("update|program|p02999|-");
+        QTRY_VERIFY(backEnd()->m_commands.isEmpty());
+        QObject* program = page("_PAGE_PROGRAM_");
+        QCOMPARE(program->property("m_id").toString(), QString("p02999"));
+        QCOMPARE(program->property("m_program").toMap().value("title").toString(), QString("프로그램 2999"));
+        backEnd()->m_programFiles.wait();
+    }
+
     void unchangedCatalogueWritesNothing()
     {
         HttpServer server;

@@ -344,13 +344,26 @@ private slots:
         QTest::newRow("not zlib") << masked("\0\0\0\x10not a zlib stream") << 1;
         QTest::newRow("object, not array") << masked(qCompress(QJsonDocument(QJsonObject{{"id", "a"}}).toJson())) << 1;
         // Inflates past any real catalogue, whatever the header says.
-        QByteArray bomb = qCompress("[" + QByteArray(80 * 1024 * 1024, ' ') + "]", 9);
+        QByteArray bomb = qCompress("[" + QByteArray(100 * 1024 * 1024, ' ') + "]", 9);
         QTest::newRow("inflates too far") << masked(bomb) << 1;
         bomb[0] = bomb[1] = bomb[2] = bomb[3] = 0;
         QTest::newRow("header says nothing") << masked(bomb) << 1;
         // Entries that are not programmes go; the rest stay.
         QTest::newRow("null and numbers") << Publisher::encode(QJsonArray{QJsonValue(), 7, "x", QJsonObject{{"id", "a"}}}, mask) << 1;
         QTest::newRow("programme without id") << Publisher::encode(QJsonArray{QJsonObject{{"title", "a"}}, QJsonObject{{"id", 3}}, QJsonObject{{"id", "b"}}}, mask) << 1;
+        // The array is read element by element as it inflates: texts holding brackets, commas
+        // and quotes, and nested arrays, are still one element each; anything that is not
+        // exactly one JSON array is still refused.
+        const auto text = [masked](const QByteArray& json) { return masked(qCompress(json)); };
+        QTest::newRow("brackets in texts") << text(" [ {\"id\":\"a\",\"title\":\"x],[\\\"{y}\\\",\\\\\"} , {\"id\":\"b\",\"hash\":{\"2020.01.01\":[[\"x\"],[]]}} ] ") << 2;
+        QTest::newRow("escaped quote") << text("[{\"id\":\"a\",\"title\":\"\\\"\"},{\"id\":\"b\"}]") << 2;
+        QTest::newRow("array as an element") << text("[[\"x\",{\"id\":\"q\"}],{\"id\":\"a\"},{\"id\":\"b\"}]") << 2;
+        QTest::newRow("comma at the end") << text("[{\"id\":\"a\"},]") << 1;
+        QTest::newRow("two commas") << text("[{\"id\":\"a\"},,{\"id\":\"b\"}]") << 1;
+        QTest::newRow("text after the array") << text("[{\"id\":\"a\"}] x") << 1;
+        QTest::newRow("array not closed") << text("[{\"id\":\"a\"}") << 1;
+        QTest::newRow("brace not opened") << text("[{\"id\":\"a\"}}]") << 1;
+        QTest::newRow("two values in one element") << text("[{\"id\":\"a\"} {\"id\":\"b\"}]") << 1;
     }
 
     void catalogueDecoding()
@@ -365,6 +378,7 @@ private slots:
         backEnd->m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
         QFile::remove(backEnd->m_pathProgram + "/p.data");
         backEnd->gotProgram();
+        QTRY_VERIFY(!backEnd->m_catalogue.busy());
         QCOMPARE(backEnd->m_programs.size(), programs);
         const bool good = backEnd->m_programs.first().toObject().value("id") != "old";
         // Only a catalogue that decodes replaces the saved copy; one that does not is said.
@@ -385,6 +399,7 @@ private slots:
         file.write(Publisher::encode(programmes, Deployment::catalogueMask()));
         file.close();
         backEnd->gotProgram();
+        QTRY_VERIFY(!backEnd->m_catalogue.busy());
         QCOMPARE(backEnd->m_programs.size(), 2);
         const QJsonObject a = backEnd->m_programs.at(0).toObject();
         QCOMPARE(a.keys(), (QStringList{"day", "extra", "id", "rating"}));

@@ -145,7 +145,8 @@ Rectangle {
         }
         p.lastEpisode = getLastEpisode(p)
         // An unknown rating ("") sorts as zero.
-        p.ratingValue = parseFloat(p.rating) || 0
+        if (p.ratingValue === undefined)
+            p.ratingValue = parseFloat(p.rating) || 0
     }
     function sortByDate(a, b) {
         if (a.hasHash !== b.hasHash)
@@ -180,11 +181,15 @@ Rectangle {
         return p.initial
     }
 
-    function update(data) {
+    // The catalogue in parts, one per turn of the event loop, so that no frame waits for
+    // thousands of rows: each part is prepared and indexed aside, showParts() then lists them
+    // all. update() takes a whole catalogue at once.
+    property var m_parts: null
+    function addPart(data, first) {
+        if (first || !m_parts)
+            m_parts = { programs: [], titles: {}, index: {}, today: startOfToday() }
         var programs = (typeof data === "string") ? JSON.parse(data) : data
-        var titles = {}
-        var index = {}
-        var today = startOfToday()
+        var parts = m_parts
         for (var i = 0; i < programs.length; ++i) {
             var p = programs[i]
             if (p.rating === undefined)
@@ -192,20 +197,34 @@ Rectangle {
             prepareKeys(p)
             p.isFavorite = i_page_favorite.isFavorite(p.id)
             p.hasNew = !i_page_history.watched(p.id, p.lastEpisode)
-            if (p.genre === undefined)
-                p.genre = ""
-            if (p.end !== undefined && p.end !== "")
-                p.genre += "/완결"
-            if (daysSince(p.begin, today) < 4 * 7)
-                p.genre += "/신작"
+            if (p.genres !== undefined) {
+                p.genre = p.genres // the back end added the tags below already
+            } else {
+                if (p.genre === undefined)
+                    p.genre = ""
+                if (p.end !== undefined && p.end !== "")
+                    p.genre += "/완결"
+                if (daysSince(p.begin, parts.today) < 4 * 7)
+                    p.genre += "/신작"
+            }
             p.visible = 0
-            titles[p.id] = p.title
-            index[p.id] = p
+            parts.titles[p.id] = p.title
+            parts.index[p.id] = p
+            parts.programs.push(p)
         }
-        m_program = programs
-        m_id2title = titles
-        m_index = index
+    }
+    function showParts() {
+        if (!m_parts)
+            return
+        m_program = m_parts.programs
+        m_id2title = m_parts.titles
+        m_index = m_parts.index
+        m_parts = null
         refreshList()
+    }
+    function update(data) {
+        addPart(data, true)
+        showParts()
     }
     function admitted(p, row) {
         if (row <= 2)
@@ -214,13 +233,31 @@ Rectangle {
             return p.visible === 1
         return p.genre.indexOf(m_categories[row]) >= 0
     }
+    // The programmes in the newest-first order by the ranks the back end made, or null when
+    // they are missing or disagree with sortByDate (a sort is then needed).
+    function byRank(programs) {
+        var list = new Array(programs.length)
+        for (var i = 0; i < programs.length; ++i) {
+            var r = programs[i].dateRank
+            if (r === undefined || r < 0 || r >= programs.length || list[r] !== undefined)
+                return null
+            list[r] = programs[i]
+        }
+        for (var k = 1; k < list.length; ++k)
+            if (sortByDate(list[k - 1], list[k]) > 0)
+                return null
+        return list
+    }
     function refreshList() {
         var row = i_browse_tab.currentIndex
-        var list = m_program.slice()
-        if (row === 0)
-            list.sort(sortByDate)
-        else if (row === 1)
-            list.sort(sortByRating)
+        var list = row === 0 ? byRank(m_program) : null
+        if (list === null) {
+            list = m_program.slice()
+            if (row === 0)
+                list.sort(sortByDate)
+            else if (row === 1)
+                list.sort(sortByRating)
+        }
         var rows = []
         var at = {}
         for (var i = 0; i < list.length; ++i) {

@@ -8,7 +8,7 @@
 // list: seconds from the catalogue file being complete to the first frame with the full list and
 // without the start-up overlay; rss: peak
 // MiB of the process; stall: the longest time in seconds the window's event loop was blocked
-// from then until the last banner landed; writes: programme files written; banners: banners
+// from the catalogue's request until the last banner landed; writes: programme files written; banners: banners
 // downloaded.
 //
 //   build/zebo-bench-catalogue [--sizes 100,1000,5000] [--banner-delay 50] [--work DIR]
@@ -112,8 +112,12 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock0.elapsed();
-        if (catalogueAt >= 0)
-            stall = qMax(stall, now - last);
+        // Only what the loop was blocked for once the catalogue was asked for counts: a gap that
+        // began before (the first frame, the script) is cut at that moment.
+        const qint64 blocked = catalogueAt >= 0 ? now - qMax(last, catalogueAt) : 0;
+        stall = qMax(stall, blocked);
+        if (trace && blocked > 50)
+            std::fprintf(stderr, "%7lld STALL %lld ms\n", now, blocked);
         last = now;
     });
     probe.start(5);
