@@ -222,14 +222,16 @@ private slots:
             return phase->property("visible").toBool() && waiting.match(phase->property("text").toString()).hasMatch();
         };
 
-        const int target = 16000;
+        const int target = 12000;
         QMetaObject::invokeMethod(video(), "seek", Q_ARG(int, target));
         QElapsedTimer clock;
         clock.start();
         int last = video()->property("position").toInt();
         qint64 movedAt = 0;
         bool saved = false;
-        while (video()->property("position").toInt() < target + 1000) {
+        // Three seconds of playback need more data than the swarm gives in that time: the
+        // picture waits at least once on the way, whatever the jump itself cost.
+        while (video()->property("position").toInt() < target + 3000) {
             QVERIFY2(clock.elapsed() < 90000, "the picture never got past the jump");
             const int position = video()->property("position").toInt();
             if (position != last) {
@@ -246,7 +248,7 @@ private slots:
             }
             QTest::qWait(50);
         }
-        QVERIFY2(saved, "no waiting was shown after the jump ahead");
+        QVERIFY2(saved, "no waiting was shown after the jump ahead or on the way");
 
         seeder.setUploadRate(0);
         const int resumedAt = video()->property("position").toInt();

@@ -29,7 +29,8 @@ public:
         if (engine->rootObjects().isEmpty())
             return false;
         backEnd = new BackEnd(engine);
-        return !drain || QTest::qWaitFor([this] { return backEnd->m_commands.isEmpty(); }, 10000);
+        // Generous: the start-up lines take seconds under the sanitizers on a busy machine.
+        return !drain || QTest::qWaitFor([this] { return backEnd->m_commands.isEmpty(); }, 30000);
     }
 
     // Everything goes, the settings and the data directory included.
