@@ -6,11 +6,12 @@
 // first frame, rounded up to whole pieces, divided by the cap); the bytes downloaded before the
 // first picture; and the memory: rss is the peak resident size (VmHWM) since the case began (the
 // peak is reset before its first run, so it starts from what earlier cases left resident), rssEnd
-// the resident size once its last run has been ejected. Needs a display with OpenGL (run it under
+// the resident size once its last run has been ejected. After the seek each run plays on for
+// --play seconds (10), so the figure covers a filled read-ahead. Needs a display with OpenGL (run it under
 // xvfb-run).
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/zebo-bench [--runs 3] [--cells A,B,C] [--media DIR]
-//                                                            [--probe-alive]
+//                                                            [--play SECONDS] [--probe-alive]
 //
 // Besides the table it prints one line per cell and container for scripts:
 //   CELL A mp4-end picture=0.91 bound=0.62 seek50=1.20 rss=287 ...
@@ -19,6 +20,7 @@
 // ZEBO's alone: back end, window and player.
 #include "MediaFixture.h"
 #include "Seeder.h"
+#include "app/MemoryTuning.h"
 #include "backend/BackEnd.h"
 #include "stream/MpvPlayer.h"
 #include "stream/Probe.h"
@@ -240,6 +242,7 @@ struct SeederProcess
 
 int main(int argc, char* argv[])
 {
+    MemoryTuning::apply();
     if (argc > 1 && qstrcmp(argv[1], "--seed") == 0)
         return seedMain(argc, argv);
     QTemporaryDir home;
@@ -265,8 +268,12 @@ int main(int argc, char* argv[])
         QStringLiteral("probe-alive"),
         QStringLiteral("Keep a second player core with the file open while playing and seeking, as if the probe "
                        "were not released once it has answered (for the memory figure)."));
-    parser.addOptions({runsOption, cellsOption, mediaOption, probeAliveOption});
+    const QCommandLineOption playOption(QStringLiteral("play"),
+                                        QStringLiteral("Seconds to play on after the seek (for the memory figure)."),
+                                        QStringLiteral("SECONDS"), QStringLiteral("10"));
+    parser.addOptions({runsOption, cellsOption, mediaOption, probeAliveOption, playOption});
     parser.process(app);
+    const int playSeconds = qMax(0, parser.value(playOption).toInt());
     const bool probeAlive = parser.isSet(probeAliveOption);
     const int runs = qMax(1, parser.value(runsOption).toInt());
 
@@ -388,6 +395,9 @@ int main(int argc, char* argv[])
                     }, 120000);
                     if (sought)
                         f.seek << clock.elapsed() / 1000.0;
+                    // Memory while playing on: the demuxer fills its read-ahead and the decoder
+                    // its queues only after the first seconds.
+                    QTest::qWait(playSeconds * 1000);
                 }
                 extraProbe.reset();
                 backEnd.command(QStringLiteral("eject"));
