@@ -1,6 +1,7 @@
 #include "app/AppFont.h"
 #include "app/InstanceChannel.h"
 #include "app/LogFile.h"
+#include "app/MemoryTuning.h"
 #include "app/QuitOnSignal.h"
 #include "app/RunGuard.h"
 #include "backend/BackEnd.h"
@@ -22,6 +23,7 @@
 
 int main(int argc, char* argv[])
 {
+    MemoryTuning::apply();
     // Options are read by hand: the guard must decide before any application object exists.
     // Qt's own options that take a value are passed over with it, so "-platform xcb" does not
     // make "xcb" the link to open.

@@ -124,9 +124,10 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     mpv_set_option_string(m_mpv, "cache", "yes");
     mpv_set_option_string(m_mpv, "cache-pause", "yes");
     mpv_set_option_string(m_mpv, "cache-pause-wait", "2");
-    // The file is on disk already: a large read-ahead in memory only costs memory.
-    mpv_set_option_string(m_mpv, "demuxer-max-bytes", "24MiB");
-    mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", "8MiB");
+    // The file is on disk already: a large read-ahead in memory only costs memory. 12 MiB is
+    // about 17 s of a 720p episode ahead, 4 MiB some 5 s behind for a short step back.
+    mpv_set_option_string(m_mpv, "demuxer-max-bytes", "12MiB");
+    mpv_set_option_string(m_mpv, "demuxer-max-back-bytes", "4MiB");
     mpv_set_option_string(m_mpv, "hwdec", "no");
     // A machine without a sound device still plays the picture.
     mpv_set_option_string(m_mpv, "audio-fallback-to-null", "yes");

@@ -4,16 +4,26 @@
 // adding the info-hash: the "play|" line, the first rendered picture, and a seek to 50 % until a
 // new picture at that position; the physical bound (the bytes the container needs before its
 // first frame, rounded up to whole pieces, divided by the cap); the bytes downloaded before the
-// first picture; and the peak memory. Needs a display with OpenGL (run it under xvfb-run).
+// first picture; and the memory: rss is the peak resident size (VmHWM) since the case began (the
+// peak is reset before its first run, so it starts from what earlier cases left resident), rssEnd
+// the resident size once its last run has been ejected. After the seek each run plays on for
+// --play seconds (10), so the figure covers a filled read-ahead. Needs a display with OpenGL (run it under
+// xvfb-run).
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/zebo-bench [--runs 3] [--cells A,B,C] [--media DIR]
+//                                                            [--play SECONDS] [--probe-alive]
 //
 // Besides the table it prints one line per cell and container for scripts:
 //   CELL A mp4-end picture=0.91 bound=0.62 seek50=1.20 rss=287 ...
+//
+// The seeder runs in a child process (this binary with --seed), so the memory figures are
+// ZEBO's alone: back end, window and player.
 #include "MediaFixture.h"
 #include "Seeder.h"
+#include "app/MemoryTuning.h"
 #include "backend/BackEnd.h"
 #include "stream/MpvPlayer.h"
+#include "stream/Probe.h"
 #include "stream/TorrentHandles.h"
 
 #include <QCommandLineParser>
@@ -33,8 +43,12 @@
 #include <libtorrent/torrent_status.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -78,17 +92,28 @@ QString range(QList<double> v)
     return QString::asprintf("%.2f-%.2f", v.first(), v.last());
 }
 
-// Peak resident memory since the last reset, in MiB.
-double peakRss()
+// A field of /proc/self/status in MiB: VmHWM (peak resident memory since the last reset) or
+// VmRSS (resident now).
+double statusMiB(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+double peakRss()
+{
+    return statusMiB("VmHWM");
+}
+
+double currentRss()
+{
+    return statusMiB("VmRSS");
 }
 
 void resetPeakRss()
@@ -160,10 +185,66 @@ qint64 boundBytes(const QList<QPair<qint64, qint64>>& ranges, qint64 pieceLength
     return bytes;
 }
 
+// Child mode: seeds one file at a cap on loopback, prints "HASH PORT" once it is ready and runs
+// until the parent terminates it (or dies).
+int seedMain(int argc, char* argv[])
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 5)
+        return 2;
+    Seeder seeder(args.at(4).toInt());
+    const QString hash = seeder.seed(args.at(2), args.at(3).toInt());
+    if (hash.isEmpty())
+        return 1;
+    if (args.size() > 5)
+        seeder.connectTo(args.at(5).toInt());
+    std::printf("%s %d\n", qPrintable(hash), seeder.port());
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// The parent's handle on a seeding child.
+struct SeederProcess
+{
+    QProcess process;
+    QString hash;
+    int port = 0;
+
+    bool start(const QString& path, qint64 pieceLength, int rate, int dialInPort)
+    {
+        QStringList args{QStringLiteral("--seed"), path, QString::number(pieceLength), QString::number(rate)};
+        if (dialInPort > 0)
+            args << QString::number(dialInPort);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(), args);
+        while (!process.canReadLine()) {
+            if (!process.waitForReadyRead(120000))
+                return false;
+        }
+        const QList<QByteArray> f = process.readLine().trimmed().split(' ');
+        hash = QString::fromLatin1(f.value(0));
+        port = f.value(1).toInt();
+        return hash.size() == 40 && port > 0;
+    }
+
+    ~SeederProcess()
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    MemoryTuning::apply();
+    if (argc > 1 && qstrcmp(argv[1], "--seed") == 0)
+        return seedMain(argc, argv);
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8() + "/config");
     qputenv("XDG_DATA_HOME", home.path().toUtf8() + "/data");
@@ -183,8 +264,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption mediaOption(QStringLiteral("media"),
                                          QStringLiteral("Folder for the generated episode (kept between runs)."),
                                          QStringLiteral("DIR"), QStringLiteral("bench-media"));
-    parser.addOptions({runsOption, cellsOption, mediaOption});
+    const QCommandLineOption probeAliveOption(
+        QStringLiteral("probe-alive"),
+        QStringLiteral("Keep a second player core with the file open while playing and seeking, as if the probe "
+                       "were not released once it has answered (for the memory figure)."));
+    const QCommandLineOption playOption(QStringLiteral("play"),
+                                        QStringLiteral("Seconds to play on after the seek (for the memory figure)."),
+                                        QStringLiteral("SECONDS"), QStringLiteral("10"));
+    parser.addOptions({runsOption, cellsOption, mediaOption, probeAliveOption, playOption});
     parser.process(app);
+    const int playSeconds = qMax(0, parser.value(playOption).toInt());
+    const bool probeAlive = parser.isSet(probeAliveOption);
     const int runs = qMax(1, parser.value(runsOption).toInt());
 
     QSettings settings;
@@ -215,6 +305,8 @@ int main(int argc, char* argv[])
     QTest::qWaitFor([&] { return backEnd.m_commands.isEmpty(); }, 10000);
     backEnd.command(QStringLiteral("busy|stop"));
     QObject* video = backEnd.find(QStringLiteral("_PLAYER_"))->property("m_player").value<QObject*>();
+    QTest::qWait(1000);
+    std::printf("resident before the first case (window, back end, idle player): %.0f MiB\n", currentRss());
 
     const QList<Cell> allCells{{"A", 512, 2}, {"B", 2048, 1}, {"C", 1024, 8}};
     const QList<QPair<QString, QString>> containers{
@@ -236,8 +328,13 @@ int main(int argc, char* argv[])
             Figures f;
             resetPeakRss();
             for (int run = 0; run < runs; ++run) {
-                Seeder seeder(rate);
-                const QString hash = seeder.seed(path, int(pieceLength));
+                SeederProcess seeder;
+                if (!seeder.start(path, pieceLength, rate,
+                                  qEnvironmentVariableIsSet("ZEBO_BENCH_DIALIN") ? backEnd.m_torrent.listenPort() : 0)) {
+                    std::fprintf(stderr, "the seeder did not start\n");
+                    return 1;
+                }
+                const QString hash = seeder.hash;
                 QTemporaryDir cache;
                 backEnd.command(QStringLiteral("set|cache|location|") + cache.path());
                 commands.clear();
@@ -253,8 +350,7 @@ int main(int argc, char* argv[])
                 backEnd.m_torrent.addByHash(hash, backEnd.m_pathCache + QLatin1Char('/') + hash);
                 // The seeder's address comes with the hash, as a tracker or the DHT would give it.
                 TorrentHandles::find(backEnd.m_torrent, hash)
-                    .connect_peer(lt::tcp::endpoint(lt::make_address("127.0.0.1"), std::uint16_t(seeder.port())));
-                if (qEnvironmentVariableIsSet("ZEBO_BENCH_DIALIN")) seeder.connectTo(backEnd.m_torrent.listenPort());
+                    .connect_peer(lt::tcp::endpoint(lt::make_address("127.0.0.1"), std::uint16_t(seeder.port)));
                 const bool played = QTest::qWaitFor([&] { return !commands.isEmpty(); }, 300000);
                 const double play = clock.elapsed() / 1000.0;
                 const bool shown = played && QTest::qWaitFor([&] {
@@ -263,6 +359,16 @@ int main(int argc, char* argv[])
                 const double picture = clock.elapsed() / 1000.0;
                 if (played)
                     f.play << play;
+                std::unique_ptr<Probe> extraProbe;
+                if (shown && probeAlive) {
+                    extraProbe = std::make_unique<Probe>();
+                    QSignalSpy opened(extraProbe.get(), &Probe::started);
+                    extraProbe->play(QFileInfo(backEnd.m_pathCache + QLatin1Char('/') + hash + QLatin1Char('/')
+                                               + container.second)
+                                         .absoluteFilePath());
+                    if (!opened.wait(30000))
+                        std::fprintf(stderr, "the extra probe did not answer\n");
+                }
                 if (shown) {
                     f.picture << picture;
                     const lt::torrent_handle handle = TorrentHandles::find(backEnd.m_torrent, hash);
@@ -289,12 +395,17 @@ int main(int argc, char* argv[])
                     }, 120000);
                     if (sought)
                         f.seek << clock.elapsed() / 1000.0;
+                    // Memory while playing on: the demuxer fills its read-ahead and the decoder
+                    // its queues only after the first seconds.
+                    QTest::qWait(playSeconds * 1000);
                 }
+                extraProbe.reset();
                 backEnd.command(QStringLiteral("eject"));
                 backEnd.command(QStringLiteral("torrent|remove|") + hash + QStringLiteral("|1"));
                 QTest::qWait(500);
             }
             const double rss = peakRss();
+            const double rssEnd = currentRss();
             const double picture = median(f.picture);
             std::printf("%-4s %-10s %8.2fs %8.2fs %11s %8.2fs %11s %6.2fs %6.2f %8.1f %6.0f\n", qPrintable(cell.name),
                         qPrintable(container.first), median(f.play), picture, qPrintable(range(f.picture)),
@@ -302,10 +413,10 @@ int main(int argc, char* argv[])
                         median(f.bytes), rss);
             std::fflush(stdout);
             lines << QString::asprintf("CELL %s %s play=%.2f picture=%.2f bound=%.2f ratio=%.2f seek50=%.2f "
-                                       "mib=%.1f rss=%.0f runs=%d/%d",
+                                       "mib=%.1f rss=%.0f runs=%d/%d rssEnd=%.0f",
                                        qPrintable(cell.name), qPrintable(container.first), median(f.play), picture,
                                        bound, bound > 0 ? picture / bound : 0.0, median(f.seek), median(f.bytes), rss,
-                                       int(f.picture.size()), runs);
+                                       int(f.picture.size()), runs, rssEnd);
         }
     }
     std::printf("\n");
