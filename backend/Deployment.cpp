@@ -10,9 +10,32 @@ QVariant value(const char* key, const QVariant& fallback)
     return settings.value(QStringLiteral("deployment/") + QLatin1String(key), fallback);
 }
 
-bool flag(const char* key)
+// A list setting, written either as a list or as one comma-separated string (as an INI file
+// edited by hand holds it).
+QStringList listValue(const char* key, const QStringList& fallback)
 {
-    const QVariant v = value(key, true);
+    const QVariant v = value(key, fallback);
+    QStringList items;
+    const QStringList raw = v.type() == QVariant::String ? v.toString().split(QLatin1Char(','))
+                                                          : v.toStringList();
+    for (const QString& r : raw) {
+        if (!r.trimmed().isEmpty())
+            items << r.trimmed();
+    }
+    return items;
+}
+
+// A count or a duration: anything but a positive integer falls back to the default.
+int positiveInt(const char* key, int fallback)
+{
+    bool ok = false;
+    const int n = value(key, fallback).toInt(&ok);
+    return ok && n > 0 ? n : fallback;
+}
+
+bool flag(const char* key, bool fallback = true)
+{
+    const QVariant v = value(key, fallback);
     // QSettings hands back "false"/"0" written by hand in the INI file as strings.
     if (v.type() == QVariant::String) {
         const QString s = v.toString().trimmed().toLower();
@@ -39,23 +62,6 @@ QString statsHost()
 {
     return value("statsHost", QString()).toString();
 }
-
-namespace {
-// A list setting, written either as a list or as one comma-separated string (as an INI file
-// edited by hand holds it).
-QStringList listValue(const char* key, const QStringList& fallback)
-{
-    const QVariant v = value(key, fallback);
-    QStringList items;
-    const QStringList raw = v.type() == QVariant::String ? v.toString().split(QLatin1Char(','))
-                                                          : v.toStringList();
-    for (const QString& r : raw) {
-        if (!r.trimmed().isEmpty())
-            items << r.trimmed();
-    }
-    return items;
-}
-} // namespace
 
 QStringList dhtRouters()
 {
@@ -99,6 +105,7 @@ QString listenInterfaces()
 bool upnp() { return flag("upnp"); }
 bool natpmp() { return flag("natpmp"); }
 bool lsd() { return flag("lsd"); }
+bool localSwarm() { return flag("localSwarm", false); }
 
 quint8 catalogueMask()
 {
@@ -107,36 +114,9 @@ quint8 catalogueMask()
     return ok && mask >= 0 && mask <= 255 ? quint8(mask) : kDefaultCatalogueMask;
 }
 
-int httpTimeoutMs()
-{
-    bool ok = false;
-    const int ms = value("httpTimeoutMs", 30000).toInt(&ok);
-    return ok && ms > 0 ? ms : 30000;
-}
-
-int catalogueTimeoutMs()
-{
-    bool ok = false;
-    const int ms = value("catalogueTimeoutMs", 120000).toInt(&ok);
-    return ok && ms > 0 ? ms : 120000;
-}
-
-} // namespace Deployment
-
-namespace Deployment {
-
-int httpDeadlineMs()
-{
-    bool ok = false;
-    const int ms = value("httpDeadlineMs", 300000).toInt(&ok);
-    return ok && ms > 0 ? ms : 300000;
-}
-
-int scriptRetryMs()
-{
-    bool ok = false;
-    const int ms = value("scriptRetryMs", 5000).toInt(&ok);
-    return ok && ms > 0 ? ms : 5000;
-}
+int httpTimeoutMs() { return positiveInt("httpTimeoutMs", 30000); }
+int httpDeadlineMs() { return positiveInt("httpDeadlineMs", 300000); }
+int scriptRetryMs() { return positiveInt("scriptRetryMs", 5000); }
+int catalogueTimeoutMs() { return positiveInt("catalogueTimeoutMs", 120000); }
 
 } // namespace Deployment

@@ -16,6 +16,9 @@ QString searchBase();
 QString statsHost();
 // DHT bootstrap routers as "host:port", in the order they are added.
 QStringList dhtRouters();
+// Every peer and DHT node shares this host's address (a swarm on loopback, as in the demo
+// and the tests). Off by default.
+bool localSwarm();
 // Trackers announced to for every episode added by its hash, besides the DHT; none by default.
 QStringList trackers();
 // Destination of the remote-control datagrams, and the port they use both ways.

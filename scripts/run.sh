@@ -19,6 +19,11 @@ CONTENT="$DEMO/content"
 PROFILE="$DEMO/profile"
 SHOTS="$DEMO/screenshots"
 PORT=${ZEBO_DEMO_PORT:-8080}
+HEADLESS=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then HEADLESS=1; fi
+# Unattended, every run starts as a first run: an episode left in the cache or a position left
+# in the history by the last run would change what is measured.
+if [ "$HEADLESS" = 1 ]; then rm -rf "$PROFILE"; fi
 mkdir -p "$PROFILE/config/NORL" "$PROFILE/data" "$PROFILE/movies" "$SHOTS"
 
 # Sample content made before the episodes had release names cannot be found through 검색: made anew.
@@ -44,8 +49,10 @@ ini_set() { # section key value: set one key of the INI settings file
 }
 ini_set deployment dataServer "http://127.0.0.1:$PORT"
 ini_set deployment searchBase "http://127.0.0.1:$PORT"
-ini_set deployment dhtRouters ""
-ini_set deployment trackers "http://127.0.0.1:$PORT/announce"
+# No tracker and no peer dialling in: the seeder is found through the publisher's DHT node, as
+# on the internet (its address is set below, once the publisher is up).
+ini_set deployment trackers ""
+ini_set deployment localSwarm true
 ini_set deployment listenInterfaces "127.0.0.1:7078"
 ini_set deployment upnp false
 ini_set deployment natpmp false
@@ -65,7 +72,7 @@ trap cleanup EXIT
 # Unattended, the swarm is slower (1 MiB/s), so the waiting for data a jump ahead causes is on
 # screen long enough to be photographed.
 RATE=3145728
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then RATE=1048576; fi
+if [ "$HEADLESS" = 1 ]; then RATE=1048576; fi
 
 rm -f "$DEMO/publisher.ready"
 ./build/zebo-publisher --content "$CONTENT" --port "$PORT" --upload-rate "$RATE" \
@@ -73,9 +80,11 @@ rm -f "$DEMO/publisher.ready"
 PIDS+=($!)
 for _ in $(seq 1 300); do [ -f "$DEMO/publisher.ready" ] && break; sleep 0.2; done
 [ -f "$DEMO/publisher.ready" ] || { echo "run: the publisher did not start"; exit 1; }
-echo "run: publisher at http://127.0.0.1:$PORT"
+DHT_NODE=$(sed -n 2p "$DEMO/publisher.ready")
+ini_set deployment dhtRouters "$DHT_NODE"
+echo "run: publisher at http://127.0.0.1:$PORT, DHT node at $DHT_NODE"
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if [ "$HEADLESS" = 0 ]; then
   ./build/zebo
   exit 0
 fi
@@ -127,6 +136,11 @@ OFFSET=$(log_size)
 CLICK=$(date +%s.%N)
 xdotool mousemove 1053 612 click 1
 PICTURE=$(log_time "FIRST PICTURE AT" "$OFFSET" 120)
+DIALLED=$(log_time "PEER DIALLED" "$OFFSET" 1)
+if [ -n "$DIALLED" ]; then
+  printf 'run: the seeder found through the DHT %.2f s after the click on 바로보기\n' \
+    "$(awk -v a="$DIALLED" -v b="$CLICK" 'BEGIN { print a - b }')"
+fi
 if [ -n "$PICTURE" ]; then
   FIRST=$(awk -v a="$PICTURE" -v b="$CLICK" 'BEGIN { print a - b }')
   printf 'run: first picture %.2f s after the click on 바로보기 (swarm capped at %d KiB/s)\n' "$FIRST" $((RATE / 1024))

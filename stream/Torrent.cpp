@@ -119,6 +119,17 @@ void Torrent::initialize()
     pack.set_str(lt::settings_pack::dht_bootstrap_nodes,
                  Deployment::dhtRouters().join(QLatin1Char(',')).toStdString());
     pack.set_bool(lt::settings_pack::enable_dht, true);
+    if (Deployment::localSwarm()) {
+        // A DHT of a handful of nodes ends a privacy lookup before it asks with the real hash,
+        // so it finds no peers.
+        pack.set_bool(lt::settings_pack::dht_privacy_lookups, false);
+        // Peers are told apart by their address alone unless this is set: our own address,
+        // learnt from the DHT and banned once we dial it, would ban every peer with it.
+        pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
+        // The flood limit counts messages per address, so here it counts the whole swarm: a
+        // seeder announcing its torrents got the one DHT node that knows it blocked for minutes.
+        pack.set_int(lt::settings_pack::dht_block_ratelimit, 100000);
+    }
     // While a stream starts only the pieces its reads ask for are wanted, so between two reads
     // the torrent has all it wants; the connections to seeds must outlive such moments.
     pack.set_bool(lt::settings_pack::close_redundant_connections, false);
@@ -157,7 +168,7 @@ void Torrent::initialize()
     // Plain reads and writes rather than memory-mapped files: mapped pieces count as the
     // program's own memory, and a streamed episode would grow it by its whole size.
     params.disk_io_constructor = lt::posix_disk_io_constructor;
-    d->session = std::make_unique<lt::session>(std::move(params), lt::session::add_default_plugins);
+    d->session = std::make_unique<lt::session>(std::move(params));
 
     d->session->set_alert_notify([this] {
         QMetaObject::invokeMethod(this, "processAlerts", Qt::QueuedConnection);
@@ -247,9 +258,10 @@ int Torrent::addByHash(QString hash, QString savePath)
         params.flags = lt::torrent_flags::sequential_download;
         // A bare hash brings no tracker; the deployment's own let the first peer come from an
         // announce instead of waiting for the DHT or a peer that dials in.
-        params.trackers.clear();
+        std::vector<std::string> trackers;
         for (const QString& tracker : Deployment::trackers())
-            params.trackers.push_back(tracker.toStdString());
+            trackers.push_back(tracker.toStdString());
+        params.trackers = trackers;
         params.file_priorities.clear();
         params.piece_priorities.clear();
 
@@ -258,8 +270,7 @@ int Torrent::addByHash(QString hash, QString savePath)
             // The library refused the resume data; add from the magnet link alone.
             lt::add_torrent_params plain = magnet;
             plain.save_path = savePath.toStdString();
-            for (const QString& tracker : Deployment::trackers())
-                plain.trackers.push_back(tracker.toStdString());
+            plain.trackers = std::move(trackers);
             plain.flags = lt::torrent_flags::sequential_download;
             ec.clear();
             handle = d->session->add_torrent(std::move(plain), ec);
@@ -408,6 +419,16 @@ void Torrent::processAlerts()
             const QString hash = toHex(alert->info_hashes.v1);
             if (B() && !B()->m_pathCache.isEmpty())
                 removeDir(B()->m_pathCache + QLatin1Char('/') + hash);
+            break;
+        }
+        case lt::peer_connect_alert::alert_type: {
+            // The first peer the wanted torrent dials: how long finding the swarm took.
+            const auto* alert = lt::alert_cast<lt::peer_connect_alert>(a);
+            if (!pendingHash.isEmpty() && hashOf(alert->handle) == pendingHash
+                && searchStatus() == QLatin1String("connecting"))
+                qDebug().noquote() << "PEER DIALLED" << pendingHash
+                                   << QString::fromStdString(alert->endpoint.address().to_string())
+                                          + QLatin1Char(':') + QString::number(alert->endpoint.port());
             break;
         }
         case lt::dht_outgoing_get_peers_alert::alert_type: {

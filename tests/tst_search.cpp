@@ -47,7 +47,8 @@ class TestSearch : public QObject
     // Waits until the queue is idle and the search has come to rest.
     void settle()
     {
-        QTest::qWaitFor([this] { return !search().isBusy() && backEnd->m_commands.isEmpty(); }, 5000);
+        QVERIFY2(QTest::qWaitFor([this] { return !search().isBusy() && backEnd->m_commands.isEmpty(); }, 5000),
+                 "the search did not come to rest");
     }
 
 private slots:

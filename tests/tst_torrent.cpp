@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "CommandLog.h"
+#include "DhtNode.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "stream/TorrentHandles.h"
@@ -244,9 +245,9 @@ private slots:
 
     void dhtLookupsOnLoopback()
     {
-        Seeder node(0, true);
+        DhtNode node;
         QTRY_VERIFY(node.port() > 0);
-        QSettings().setValue("deployment/dhtRouters", QString("127.0.0.1:%1").arg(node.port()));
+        QSettings().setValue("deployment/dhtRouters", node.address());
         startBackEnd();
 
         const QString other = "00000000000000000000000000000000000000aa";

@@ -257,11 +257,21 @@ private slots:
         QVERIFY(player()->property("m_isPlaying").toBool());
     }
 
+    // How a fresh profile finds the data server's seeder, with nobody dialling in: through the
+    // DHT node it bootstraps from, or through the deployment's tracker.
+    void watchNowThroughTheWebSearch_data()
+    {
+        QTest::addColumn<bool>("dht");
+        QTest::newRow("dht") << true;
+        QTest::newRow("tracker") << false;
+    }
+
     // Watch-now on an episode the catalogue has no hash for: the publisher's search page, a page
-    // without a magnet link, the page with it, and the episode plays, its peer found by an
-    // announce to the deployment's tracker.
+    // without a magnet link, the page with it, and the episode plays. Neither the catalogue's
+    // nor the episode's seeder dials in.
     void watchNowThroughTheWebSearch()
     {
+        QFETCH(bool, dht);
         QTemporaryDir content;
         QVERIFY(SampleContent::generate(content.path(), 0));
         QVERIFY(QFile::copy(media.filePath("head.mp4"), content.filePath("media/web.mp4")));
@@ -277,12 +287,23 @@ private slots:
 
         const auto publisher = publish(content.path());
         QVERIFY(publisher);
-        // No peer dials in: the catalogue's and the episode's seeder are found through the data
-        // server's tracker alone.
-        QSettings().setValue("deployment/trackers", publisher->base() + "/announce");
+        if (dht) {
+            QVERIFY(!publisher->dhtRouter().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(publisher->dhtReady(), 20000);
+            QSettings().setValue("deployment/dhtRouters", publisher->dhtRouter());
+        } else {
+            QSettings().setValue("deployment/trackers", publisher->base() + "/announce");
+        }
 
+        // What the program and the data server saw, for a run that fails.
+        const auto dump = [&publisher] {
+            const QStringList all = CommandLog::lines() + CommandLog::messages() + publisher->http().requests;
+            fprintf(stderr, "%s\n", qPrintable(all.join(QLatin1Char('\n'))));
+        };
         startBackEnd(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_programs.isEmpty(), 20000);
+        if (!QTest::qWaitFor([this] { return !backEnd->m_programs.isEmpty(); }, 20000))
+            dump();
+        QVERIFY(!backEnd->m_programs.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 20000);
 
         const QString id = show.value("id").toString();
@@ -290,7 +311,7 @@ private slots:
                                   Q_ARG(QString, "search|start|" + id + "|" + episode + "|" + date + "|1"));
         const bool playing = QTest::qWaitFor([this] { return player()->property("m_isPlaying").toBool(); }, 60000);
         if (!playing)
-            qWarning() << CommandLog::lines() << CommandLog::messages() << publisher->http().requests;
+            dump();
         QVERIFY(playing);
         QCOMPARE(player()->property("m_id").toString(), id);
         QVERIFY(publisher->http().requests.contains("/page/none"));

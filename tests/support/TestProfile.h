@@ -21,6 +21,7 @@ inline void resetSettings()
     settings.setValue("deployment/upnp", false);
     settings.setValue("deployment/natpmp", false);
     settings.setValue("deployment/lsd", false);
+    settings.setValue("deployment/localSwarm", true);
     // The data server above refuses: a start-up script retried every few seconds would add
     // lines to every test's queue. Tests of the retry set their own pause.
     settings.setValue("deployment/scriptRetryMs", 300000);

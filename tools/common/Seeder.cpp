@@ -14,19 +14,33 @@
 
 namespace lt = libtorrent;
 
-Seeder::Seeder(int uploadRate, bool dht, QObject* parent, const QString& listen)
+namespace {
+
+bool toSha1(const QString& hex, lt::sha1_hash* hash)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    if (bytes.size() != 20)
+        return false;
+    std::copy(bytes.constData(), bytes.constData() + 20, hash->begin());
+    return true;
+}
+
+} // namespace
+
+Seeder::Seeder(int uploadRate, const QString& dhtRouter, QObject* parent, const QString& listen)
     : QObject(parent)
 {
     lt::settings_pack pack;
     pack.set_str(lt::settings_pack::listen_interfaces, listen.toStdString());
     pack.set_int(lt::settings_pack::alert_mask, 0);
-    pack.set_bool(lt::settings_pack::enable_dht, dht);
+    pack.set_bool(lt::settings_pack::enable_dht, !dhtRouter.isEmpty());
     pack.set_bool(lt::settings_pack::enable_lsd, false);
     pack.set_bool(lt::settings_pack::enable_upnp, false);
     pack.set_bool(lt::settings_pack::enable_natpmp, false);
-    pack.set_str(lt::settings_pack::dht_bootstrap_nodes, "");
+    pack.set_str(lt::settings_pack::dht_bootstrap_nodes, dhtRouter.toStdString());
     pack.set_bool(lt::settings_pack::dht_restrict_routing_ips, false);
     pack.set_bool(lt::settings_pack::dht_restrict_search_ips, false);
+    pack.set_int(lt::settings_pack::dht_block_ratelimit, 100000);
     pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
     pack.set_int(lt::settings_pack::upload_rate_limit, uploadRate);
     // The seeder keeps knocking at leechers that do not have the torrent yet; the library's
@@ -89,14 +103,19 @@ QString Seeder::seed(const QString& path, int pieceSize, QByteArray* torrentFile
 
 void Seeder::unseed(const QString& hash)
 {
-    const QByteArray bytes = QByteArray::fromHex(hash.toLatin1());
-    if (bytes.size() != 20)
-        return;
     lt::sha1_hash id;
-    std::copy(bytes.constData(), bytes.constData() + 20, id.begin());
+    if (!toSha1(hash, &id))
+        return;
     const lt::torrent_handle handle = m_session->find_torrent(id);
     if (handle.is_valid())
         m_session->remove_torrent(handle);
+}
+
+void Seeder::announceToDht(const QString& hash)
+{
+    lt::sha1_hash id;
+    if (toSha1(hash, &id))
+        m_session->dht_announce(id, port());
 }
 
 void Seeder::connectTo(int port, const QString& host)

@@ -21,8 +21,8 @@ class Seeder : public QObject
 
 public:
     // uploadRate in bytes per second, 0 for none; it applies to loopback peers too.
-    // With dht, the session is also a DHT node that others can use as their bootstrap router.
-    explicit Seeder(int uploadRate = 0, bool dht = false, QObject* parent = nullptr,
+    // With a dhtRouter (HOST:PORT), the session is also a DHT node bootstrapped from it.
+    explicit Seeder(int uploadRate = 0, const QString& dhtRouter = QString(), QObject* parent = nullptr,
                     const QString& listen = QStringLiteral("127.0.0.1:0"));
     ~Seeder() override;
 
@@ -31,6 +31,8 @@ public:
     // bytes go to torrentFile when given.
     QString seed(const QString& path, int pieceSize, QByteArray* torrentFile = nullptr);
     void unseed(const QString& hash);
+    // Announces the seeded torrent to the DHT now.
+    void announceToDht(const QString& hash);
 
     // Connects every seeded torrent to host:port now and every second from now on.
     void connectTo(int port, const QString& host = QStringLiteral("127.0.0.1"));

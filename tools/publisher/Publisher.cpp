@@ -13,9 +13,50 @@
 Publisher::Publisher(const Options& options, QObject* parent)
     : QObject(parent)
     , m_options(options)
-    , m_seeder(options.uploadRate, false, nullptr, options.host + QStringLiteral(":0"))
+    , m_dht(options.dhtPort >= 0 ? std::make_unique<DhtNode>(options.host + QLatin1Char(':')
+                                                             + QString::number(options.dhtPort))
+                                 : nullptr)
+    , m_seeder(options.uploadRate, m_dht ? m_dht->address() : QString(), nullptr,
+               options.host + QStringLiteral(":0"))
 {
     m_http.handler = [this](const QString& target) { return serve(target); };
+    if (m_dht) {
+        connect(m_dht.get(), &DhtNode::announcedChanged, this, [this] {
+            if (dhtReady()) {
+                m_announceTimer.stop();
+                emit dhtReadyChanged();
+            }
+        });
+        connect(&m_announceTimer, &QTimer::timeout, this, &Publisher::announceMissing);
+    }
+}
+
+QString Publisher::dhtRouter() const
+{
+    return m_dht ? m_dht->address() : QString();
+}
+
+bool Publisher::dhtReady() const
+{
+    if (!m_dht)
+        return true;
+    const QSet<QString> announced = m_dht->announced();
+    for (const QString& hash : m_seeded) {
+        if (!announced.contains(hash))
+            return false;
+    }
+    return true;
+}
+
+void Publisher::announceMissing()
+{
+    // The seeder's first announces can leave before its DHT knows the node's address; they
+    // are repeated until the node has heard of every torrent.
+    const QSet<QString> announced = m_dht->announced();
+    for (const QString& hash : qAsConst(m_seeded)) {
+        if (!announced.contains(hash))
+            m_seeder.announceToDht(hash);
+    }
 }
 
 QString Publisher::base() const
@@ -67,6 +108,7 @@ bool Publisher::start()
                     m_error = QStringLiteral("cannot seed ") + file;
                     return false;
                 }
+                m_seeded << hash;
                 const QString episode = numbers.value(it.key()).toString();
                 const QString fileName = QFileInfo(file).fileName();
                 episodes << QStringList{id, it.key(), episode, hash}.join(QLatin1Char('\t'));
@@ -111,6 +153,7 @@ bool Publisher::start()
         m_error = QStringLiteral("cannot seed the catalogue");
         return false;
     }
+    m_seeded << m_programHash;
 
     if (!m_options.upgrade.isEmpty()) {
         // A stand-in image: the program only downloads it and shows it to the user.
@@ -118,8 +161,14 @@ bool Publisher::start()
         if (!QFileInfo::exists(image))
             Seeder::makeFile(image, 2 * 1024 * 1024, 9);
         m_upgradeHash = m_seeder.seed(image, 256 * 1024);
+        if (!m_upgradeHash.isEmpty())
+            m_seeded << m_upgradeHash;
     }
 
+    if (m_dht) {
+        announceMissing();
+        m_announceTimer.start(500);
+    }
     for (const auto& peer : qAsConst(m_options.peers))
         m_seeder.connectTo(peer.second, peer.first);
     return true;

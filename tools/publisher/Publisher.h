@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DhtNode.h"
 #include "HttpServer.h"
 #include "Seeder.h"
 
@@ -7,6 +8,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <memory>
 
 // A self-hosted data server for ZEBO: turns a catalogue description and its episode media into
 // torrents and the masked catalogue file, seeds them all on loopback and answers the script
@@ -20,6 +24,9 @@
 // It also answers "/search?q=" with a results page in the markup of a web search engine
 // (redirect links "/url?q=" inside class r anchors) and "/page/N" with result pages that carry
 // the magnet links of the "web" episodes.
+//
+// Clients find the seeder as they would on the internet: through a DHT node of its own on
+// loopback, to which every torrent is announced, or through "/announce", a tracker.
 class Publisher : public QObject
 {
     Q_OBJECT
@@ -37,6 +44,7 @@ public:
         QString message;             // optional "M" line
         QString upgrade;             // optional version of an upgrade image to announce and seed
         int bannerDelayMs = 0;       // banners are answered this late (a slow image host)
+        int dhtPort = 0;             // UDP port of the DHT node; 0 for a free one, -1 for none
     };
 
     explicit Publisher(const Options& options, QObject* parent = nullptr);
@@ -46,6 +54,10 @@ public:
     QString error() const { return m_error; }
 
     QString base() const;
+    // "HOST:PORT" of the DHT node, for a client's bootstrap routers; empty without one.
+    QString dhtRouter() const;
+    // Every seeded torrent has reached the DHT node (always true without one).
+    bool dhtReady() const;
     QString programHash() const { return m_programHash; }
     QJsonArray catalogue() const { return m_catalogue; }
     Seeder& seeder() { return m_seeder; }
@@ -56,11 +68,18 @@ public:
     // The masked, compressed form of a catalogue, as the program reads it.
     static QByteArray encode(const QJsonArray& catalogue, quint8 mask);
 
+signals:
+    void dhtReadyChanged();
+
 private:
     HttpServer::Response serve(const QString& target);
+    void announceMissing();
 
     Options m_options;
+    std::unique_ptr<DhtNode> m_dht; // before the seeder, which bootstraps from it
     Seeder m_seeder;
+    QStringList m_seeded;
+    QTimer m_announceTimer;
     HttpServer m_http;
     QJsonArray m_catalogue;
     QString m_programHash;
