@@ -12,12 +12,18 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/zebo-bench [--runs 3] [--cells A,B,C] [--media DIR]
 //                                                            [--play SECONDS] [--probe-alive]
+//                                                            [--discovery tracker|peer]
+//
+// ZEBO learns the seeder's address from a tracker on loopback, as it would from a tracker or the
+// DHT on the internet (both make the library dial at once); "peer" hands the address to the
+// torrent directly instead, which the library dials only on its next once-a-second round.
 //
 // Besides the table it prints one line per cell and container for scripts:
 //   CELL A mp4-end picture=0.91 bound=0.62 seek50=1.20 rss=287 ...
 //
 // The seeder runs in a child process (this binary with --seed), so the memory figures are
 // ZEBO's alone: back end, window and player.
+#include "HttpServer.h"
 #include "MediaFixture.h"
 #include "Seeder.h"
 #include "app/MemoryTuning.h"
@@ -271,7 +277,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption playOption(QStringLiteral("play"),
                                         QStringLiteral("Seconds to play on after the seek (for the memory figure)."),
                                         QStringLiteral("SECONDS"), QStringLiteral("10"));
-    parser.addOptions({runsOption, cellsOption, mediaOption, probeAliveOption, playOption});
+    const QCommandLineOption discoveryOption(QStringLiteral("discovery"),
+                                             QStringLiteral("How ZEBO learns the seeder's address: tracker or peer."),
+                                             QStringLiteral("HOW"), QStringLiteral("tracker"));
+    parser.addOptions({runsOption, cellsOption, mediaOption, probeAliveOption, playOption, discoveryOption});
     parser.process(app);
     const int playSeconds = qMax(0, parser.value(playOption).toInt());
     const bool probeAlive = parser.isSet(probeAliveOption);
@@ -284,6 +293,21 @@ int main(int argc, char* argv[])
     for (const char* key : {"deployment/upnp", "deployment/natpmp", "deployment/lsd"})
         settings.setValue(QLatin1String(key), false);
     settings.setValue(QStringLiteral("showHelp"), QStringLiteral("0"));
+    const bool viaTracker = parser.value(discoveryOption) != QLatin1String("peer");
+    int seederPort = 0;
+    HttpServer tracker;
+    tracker.handler = [&](const QString&) {
+        HttpServer::Response response;
+        response.body = Seeder::trackerReply(QStringLiteral("127.0.0.1"), seederPort);
+        return response;
+    };
+    if (viaTracker) {
+        if (!tracker.listen()) {
+            std::fprintf(stderr, "the tracker did not start\n");
+            return 1;
+        }
+        settings.setValue(QStringLiteral("deployment/trackers"), tracker.base() + QStringLiteral("/announce"));
+    }
 
     const QString media = QDir(parser.value(mediaOption)).absolutePath();
     QDir().mkpath(media);
@@ -308,6 +332,7 @@ int main(int argc, char* argv[])
     QObject* video = backEnd.find(QStringLiteral("_PLAYER_"))->property("m_player").value<QObject*>();
     QTest::qWait(1000);
     std::printf("resident before the first case (window, back end, idle player): %.0f MiB\n", currentRss());
+    std::printf("the seeder is found through %s\n", viaTracker ? "a tracker on loopback" : "its address handed to the torrent");
 
     const QList<Cell> allCells{{"A", 512, 2}, {"B", 2048, 1}, {"C", 1024, 8}};
     const QList<QPair<QString, QString>> containers{
@@ -336,6 +361,15 @@ int main(int argc, char* argv[])
                     return 1;
                 }
                 const QString hash = seeder.hash;
+                seederPort = seeder.port;
+                // Every run is a first play: no stored position to resume at, and no resume data
+                // that would hand over the torrent's metadata without fetching it.
+                const int logged = backEnd.m_playLog.find(2, hash, -1, QString());
+                if (logged >= 0) {
+                    backEnd.m_playLog.m_entries.removeAt(logged);
+                    backEnd.m_playLog.save();
+                }
+                QFile::remove(backEnd.m_pathResume + QLatin1Char('/') + hash);
                 QTemporaryDir cache;
                 backEnd.command(QStringLiteral("set|cache|location|") + cache.path());
                 commands.clear();
@@ -349,9 +383,9 @@ int main(int argc, char* argv[])
                 clock.start();
                 sinceStart.restart();
                 backEnd.m_torrent.addByHash(hash, backEnd.m_pathCache + QLatin1Char('/') + hash);
-                // The seeder's address comes with the hash, as a tracker or the DHT would give it.
-                TorrentHandles::find(backEnd.m_torrent, hash)
-                    .connect_peer(lt::tcp::endpoint(lt::make_address("127.0.0.1"), std::uint16_t(seeder.port)));
+                if (!viaTracker)
+                    TorrentHandles::find(backEnd.m_torrent, hash)
+                        .connect_peer(lt::tcp::endpoint(lt::make_address("127.0.0.1"), std::uint16_t(seeder.port)));
                 const bool played = QTest::qWaitFor([&] { return !commands.isEmpty(); }, 300000);
                 const double play = clock.elapsed() / 1000.0;
                 const bool shown = played && QTest::qWaitFor([&] {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 
 #include <libtorrent/create_torrent.hpp>
 #include <libtorrent/ip_filter.hpp>
@@ -116,6 +117,19 @@ void Seeder::announceToDht(const QString& hash)
     lt::sha1_hash id;
     if (toSha1(hash, &id))
         m_session->dht_announce(id, port());
+}
+
+QByteArray Seeder::trackerReply(const QString& host, int port)
+{
+    bool isV4 = false;
+    const quint32 ip = QHostAddress(host).toIPv4Address(&isV4);
+    QByteArray peers;
+    if (isV4 && port > 0 && port < 65536) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            peers.append(char((ip >> shift) & 0xff));
+        peers.append(char(port >> 8)).append(char(port & 0xff));
+    }
+    return "d8:intervali60e5:peers" + QByteArray::number(peers.size()) + ':' + peers + 'e';
 }
 
 void Seeder::connectTo(int port, const QString& host)

@@ -231,18 +231,8 @@ HttpServer::Response Publisher::serve(const QString& target)
     }
     if (path == QLatin1String("/announce")) {
         // A tracker that knows one peer, our seeder: a client that announces finds it at once
-        // instead of waiting for the seeder to dial in. The reply is compact (BEP 23).
-        const QHostAddress host(m_options.host);
-        bool isV4 = false;
-        const quint32 ip = host.toIPv4Address(&isV4);
-        const quint16 port = quint16(m_seeder.port());
-        QByteArray peers;
-        if (isV4 && port > 0) {
-            for (int shift = 24; shift >= 0; shift -= 8)
-                peers.append(char((ip >> shift) & 0xff));
-            peers.append(char(port >> 8)).append(char(port & 0xff));
-        }
-        response.body = "d8:intervali60e5:peers" + QByteArray::number(peers.size()) + ':' + peers + 'e';
+        // instead of waiting for the seeder to dial in.
+        response.body = Seeder::trackerReply(m_options.host, m_seeder.port());
         response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain")));
         return response;
     }
