@@ -221,10 +221,17 @@ void Monitor::restorePriorities()
     if (!d->handle.is_valid() || pieceCount <= 0)
         return;
     try {
-        // The head window first, then everything else in order.
+        // The head window first, then everything else in order. The file's last piece comes with
+        // the head: a Matroska file keeps its seek index (cues) there, and a seek that has to
+        // fetch it first waits a piece longer.
         std::vector<lt::download_priority_t> priorities(std::size_t(pieceCount), lt::default_priority);
         for (int i = 0; i < headPieces && i < pieceCount; ++i)
             priorities[std::size_t(i)] = lt::top_priority;
+        if (d->fileSize > 0) {
+            const qint64 last = (d->fileOffset + d->fileSize - 1) / pieceLength;
+            if (last >= 0 && last < pieceCount)
+                priorities[std::size_t(last)] = lt::top_priority;
+        }
         d->handle.prioritize_pieces(priorities);
     } catch (...) {
     }

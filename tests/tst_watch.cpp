@@ -7,6 +7,7 @@
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
+#include "stream/TorrentHandles.h"
 
 #include <QBitArray>
 #include <memory>
@@ -18,6 +19,9 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <libtorrent/torrent_handle.hpp>
+#include <libtorrent/torrent_status.hpp>
 
 // An episode from info-hash to picture: the loopback seeder, the real back end and the real
 // window with its libmpv player, under Xvfb.
@@ -152,6 +156,21 @@ private slots:
         QCOMPARE(present.testBit(pieceCount - 1), indexAtEnd || present.count(true) == pieceCount);
         QVERIFY2(present.count(true) <= 12, qPrintable(QString("%1 of %2 pieces before play")
                                                            .arg(present.count(true)).arg(pieceCount)));
+        // Once playing, the file's last piece (where a Matroska file keeps its seek index) comes
+        // with the first pieces, not after the whole middle of the file.
+        if (!present.testBit(pieceCount - 1)) {
+            const lt::torrent_handle handle = TorrentHandles::find(backEnd->m_torrent, hash);
+            int presentWithLast = -1;
+            QVERIFY(QTest::qWaitFor([&] {
+                const lt::torrent_status status = handle.status(lt::torrent_handle::query_pieces);
+                if (!status.pieces.get_bit(lt::piece_index_t(pieceCount - 1)))
+                    return false;
+                presentWithLast = status.pieces.count();
+                return true;
+            }, 45000));
+            QVERIFY2(presentWithLast < pieceCount * 9 / 10,
+                     qPrintable(QString("the last piece came with %1 of %2 pieces").arg(presentWithLast).arg(pieceCount)));
+        }
 
         // The player plays, and its position moves on.
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 45000);
