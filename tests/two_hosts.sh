@@ -49,6 +49,9 @@ PIDS+=($!)
 for _ in $(seq 1 100); do [ -f "$WORK/ready" ] && break; sleep 0.2; done
 [ -f "$WORK/ready" ] || { echo "two_hosts: publisher did not start"; exit 1; }
 
+# The receiver shares its address with the publisher's seeder, a swarm on one address: without
+# localSwarm a connection to itself, learnt through the seeder's DHT node, gets that address
+# banned, and the seeder with it.
 profile() { # host channel channel-index
   local dir="$WORK/$1"
   mkdir -p "$dir/config/NORL" "$dir/data" "$dir/movies"
@@ -63,6 +66,7 @@ showHelp=0
 dataServer=http://10.199.0.2:8080
 searchBase=http://10.199.0.2:8080
 dhtRouters=
+localSwarm=true
 listenInterfaces=0.0.0.0:7078
 broadcastAddress=10.199.0.255
 upnp=false
