@@ -763,9 +763,6 @@ void BackEnd::deleteCache(const QString& hash)
 
 QJsonObject BackEnd::program(const QString& id)
 {
-    // While the files of a new catalogue are being written the record is the catalogue's own
-    // (the last entry of that id, as the last write wins): waiting for thousands of files would
-    // freeze the window.
     // Programme files exist only under safe ids; any other id names no programme, and is never
     // made into a path.
     if (!BannerFetcher::safeId(id)) {
@@ -773,6 +770,9 @@ QJsonObject BackEnd::program(const QString& id)
             qDebug() << "REFUSED: programme id" << id;
         return QJsonObject();
     }
+    // While the files of a new catalogue are being written the record is the catalogue's own
+    // (the last entry of that id, as the last write wins): waiting for thousands of files would
+    // freeze the window.
     if (m_programFiles.writing()) {
         for (int i = int(m_programs.size()) - 1; i >= 0; --i) {
             const QJsonObject p = m_programs.at(i).toObject();

@@ -60,7 +60,7 @@ void BannerFetcher::checkSome()
         m_checkPlanned = true;
         QTimer::singleShot(1, this, &BannerFetcher::checkSome);
     }
-    if (m_unchecked.isEmpty() && m_running.isEmpty() && m_queue.isEmpty() && m_writing == 0)
+    if (pending() == 0)
         emit idle();
 }
 
@@ -132,7 +132,7 @@ void BannerFetcher::done(const Job& job, bool ok, const QString& error)
         qDebug().noquote() << "BANNER FAILED :" << job.id << error;
         emit failed(job.id);
     }
-    if (m_unchecked.isEmpty() && m_running.isEmpty() && m_queue.isEmpty() && m_writing == 0)
+    if (pending() == 0)
         emit idle();
 }
 

@@ -41,18 +41,6 @@ bool Catalogue::inflate(const QByteArray& compressed, int limit, const std::func
     return result == Z_STREAM_END;
 }
 
-bool Catalogue::inflate(const QByteArray& compressed, int limit, QByteArray& out)
-{
-    out.clear();
-    const bool ok = inflate(compressed, limit, [&out](const char* data, int size) {
-        out.append(data, size);
-        return true;
-    });
-    if (!ok)
-        out.clear();
-    return ok;
-}
-
 namespace {
 
 // Cuts the text of a JSON array into the texts of its elements as the bytes arrive, so that
@@ -204,17 +192,6 @@ bool Catalogue::sanitize(const QJsonValue& value, QJsonObject& programme)
         return false;
     programme = p;
     return true;
-}
-
-QJsonArray Catalogue::sanitize(const QJsonArray& entries)
-{
-    QJsonArray out;
-    for (const QJsonValue& value : entries) {
-        QJsonObject p;
-        if (sanitize(value, p))
-            out.append(p);
-    }
-    return out;
 }
 
 bool Catalogue::decode(const QByteArray& masked, quint8 mask, QJsonArray& programmes)

@@ -23,16 +23,13 @@ public:
     static bool decode(const QByteArray& masked, quint8 mask, QJsonArray& programmes);
     static bool decodeFile(const QString& path, quint8 mask, QJsonArray& programmes);
 
-    // The zlib stream of qCompress output, inflated up to limit bytes; false when the stream is
-    // damaged, incomplete or longer than limit.
-    static bool inflate(const QByteArray& compressed, int limit, QByteArray& out);
-    // The same, handing each piece of output to sink as it is inflated; a sink that returns
-    // false stops the inflation (and the result is false).
+    // The zlib stream of qCompress output, inflated up to limit bytes, each piece of output
+    // handed to sink as it comes; false when the stream is damaged, incomplete or longer than
+    // limit, or when sink returns false (which stops the inflation).
     static bool inflate(const QByteArray& compressed, int limit, const std::function<bool(const char*, int)>& sink);
 
-    // Programme objects with a non-empty text "id"; a known field of the wrong type is dropped
-    // (texts stay texts, the date-keyed maps stay objects), unknown fields pass unchanged.
-    static QJsonArray sanitize(const QJsonArray& entries);
-    // One entry of the array: true, with the programme in programme, when it is one.
+    // One entry of the array: true, with the programme in programme, when it is an object with
+    // a non-empty text "id"; a known field of the wrong type is dropped (texts stay texts, the
+    // date-keyed maps stay objects), unknown fields pass unchanged.
     static bool sanitize(const QJsonValue& entry, QJsonObject& programme);
 };

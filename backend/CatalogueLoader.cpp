@@ -3,7 +3,9 @@
 #include "backend/Catalogue.h"
 #include "backend/ProgramFiles.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QSaveFile>
 
 #include <memory>
 
@@ -41,8 +43,12 @@ bool CatalogueLoader::load(const QString& path, quint8 mask, const QString& save
         if (!result->ok)
             return;
         result->rows = ProgramFiles::rows(result->programmes, today);
-        QFile::remove(saveAs);
-        QFile::copy(path, saveAs);
+        // Replaced in one rename: a program stopped half-way keeps the last good copy whole.
+        QFile source(path);
+        QSaveFile copy(saveAs);
+        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)
+            || copy.write(source.readAll()) != source.size() || !copy.commit())
+            qWarning() << "CATALOGUE NOT SAVED" << saveAs << copy.errorString();
     });
     m_thread = thread;
     // Queued to this object's thread: the result is taken over where the queue of commands runs.

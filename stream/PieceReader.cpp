@@ -168,7 +168,8 @@ bool PieceReader::waitFor(int piece)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     waiting.store(-1);
-    if (qEnvironmentVariableIsSet("ZEBO_TRACE_READS"))
+    static const bool trace = qEnvironmentVariableIsSet("ZEBO_TRACE_READS");
+    if (trace)
         qDebug() << "READ WAITED" << piece << nowMs() - waitingSince.load() << "ms";
     return got;
 }

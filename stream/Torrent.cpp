@@ -422,7 +422,8 @@ void Torrent::processAlerts()
             break;
         }
         case lt::peer_connect_alert::alert_type: {
-            // The first peer the wanted torrent dials: how long finding the swarm took.
+            // The peers the wanted torrent dials before it is handed over: the first says how long
+            // finding the swarm took.
             const auto* alert = lt::alert_cast<lt::peer_connect_alert>(a);
             if (!pendingHash.isEmpty() && hashOf(alert->handle) == pendingHash
                 && searchStatus() == QLatin1String("connecting"))

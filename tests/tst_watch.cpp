@@ -10,7 +10,6 @@
 #include "stream/TorrentHandles.h"
 
 #include <QBitArray>
-#include <memory>
 #include <QElapsedTimer>
 #include <QJSValue>
 #include <QJsonArray>
@@ -19,6 +18,8 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <memory>
 
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_status.hpp>

@@ -1,5 +1,7 @@
 #include "DhtNode.h"
 
+#include "LocalSwarmSettings.h"
+
 #include <QMetaObject>
 
 #include <libtorrent/alert_types.hpp>
@@ -11,19 +13,10 @@ DhtNode::DhtNode(const QString& listen, const QString& router, QObject* parent)
     : QObject(parent)
     , m_host(listen.left(listen.lastIndexOf(QLatin1Char(':'))))
 {
-    lt::settings_pack pack;
-    pack.set_str(lt::settings_pack::listen_interfaces, listen.toStdString());
-    pack.set_int(lt::settings_pack::alert_mask, int(static_cast<std::uint32_t>(lt::alert_category::dht)));
+    lt::settings_pack pack = localSwarmSettings(listen, router);
+    // A node without a router is the first of its DHT; it runs all the same.
     pack.set_bool(lt::settings_pack::enable_dht, true);
-    pack.set_bool(lt::settings_pack::enable_lsd, false);
-    pack.set_bool(lt::settings_pack::enable_upnp, false);
-    pack.set_bool(lt::settings_pack::enable_natpmp, false);
-    pack.set_str(lt::settings_pack::dht_bootstrap_nodes, router.toStdString());
-    // Every node of a local swarm shares one address: the limits that keep one host from
-    // filling a routing table or flooding a node would shut all but the first out.
-    pack.set_bool(lt::settings_pack::dht_restrict_routing_ips, false);
-    pack.set_bool(lt::settings_pack::dht_restrict_search_ips, false);
-    pack.set_int(lt::settings_pack::dht_block_ratelimit, 100000);
+    pack.set_int(lt::settings_pack::alert_mask, int(static_cast<std::uint32_t>(lt::alert_category::dht)));
     m_session = std::make_unique<lt::session>(lt::session_params(pack));
     m_session->set_alert_notify([this] {
         QMetaObject::invokeMethod(this, &DhtNode::processAlerts, Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #include "Seeder.h"
 
+#include "LocalSwarmSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,17 +33,8 @@ bool toSha1(const QString& hex, lt::sha1_hash* hash)
 Seeder::Seeder(int uploadRate, const QString& dhtRouter, QObject* parent, const QString& listen)
     : QObject(parent)
 {
-    lt::settings_pack pack;
-    pack.set_str(lt::settings_pack::listen_interfaces, listen.toStdString());
+    lt::settings_pack pack = localSwarmSettings(listen, dhtRouter);
     pack.set_int(lt::settings_pack::alert_mask, 0);
-    pack.set_bool(lt::settings_pack::enable_dht, !dhtRouter.isEmpty());
-    pack.set_bool(lt::settings_pack::enable_lsd, false);
-    pack.set_bool(lt::settings_pack::enable_upnp, false);
-    pack.set_bool(lt::settings_pack::enable_natpmp, false);
-    pack.set_str(lt::settings_pack::dht_bootstrap_nodes, dhtRouter.toStdString());
-    pack.set_bool(lt::settings_pack::dht_restrict_routing_ips, false);
-    pack.set_bool(lt::settings_pack::dht_restrict_search_ips, false);
-    pack.set_int(lt::settings_pack::dht_block_ratelimit, 100000);
     pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
     pack.set_int(lt::settings_pack::upload_rate_limit, uploadRate);
     // The seeder keeps knocking at leechers that do not have the torrent yet; the library's

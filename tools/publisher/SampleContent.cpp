@@ -111,7 +111,6 @@ QString releaseName(const QString& title, const QString& episode, const QString&
            + QLatin1Char('.') + quality + QStringLiteral("-ZEBO");
 }
 
-
 // The catalogue as the generators leave it, with the reason when it cannot be written.
 static bool saveCatalogue(const QString& dir, const QJsonArray& catalogue, QString* error)
 {
