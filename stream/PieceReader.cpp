@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 const char* const kProtocol = "zebo";
@@ -29,6 +31,21 @@ qint64 nowMs()
 }
 // Deadlines one after another in read order, so the library fetches them in that order.
 constexpr int kDeadlineStepMs = 300;
+
+// The player hands a stream's cancel callback to a cancel token that outlives the stream's
+// close by a moment, and another thread (stop, quit, the next file) may trigger that token in
+// between. So the cookie is a number, never freed memory: a cancel for a reader that is closed
+// finds nothing.
+std::mutex readersLock;
+std::unordered_map<quintptr, PieceReader*> readers;
+quintptr lastCookie = 0;
+
+PieceReader* fromCookie(void* cookie)
+{
+    std::lock_guard<std::mutex> lock(readersLock);
+    const auto it = readers.find(reinterpret_cast<quintptr>(cookie));
+    return it == readers.end() ? nullptr : it->second;
+}
 } // namespace
 
 void PieceReader::install(mpv_handle* mpv)
@@ -104,7 +121,11 @@ int PieceReader::open(void*, char* uri, mpv_stream_cb_info* info)
     auto* reader = new PieceReader(fd, entry);
     reader->m_name = name;
     reader->m_detached = entry.pieceLength <= 0;
-    info->cookie = reader;
+    {
+        std::lock_guard<std::mutex> lock(readersLock);
+        readers.emplace(++lastCookie, reader);
+        info->cookie = reinterpret_cast<void*>(lastCookie);
+    }
     info->read_fn = &PieceReader::read;
     info->seek_fn = &PieceReader::seek;
     info->size_fn = &PieceReader::size;
@@ -176,8 +197,8 @@ bool PieceReader::waitFor(int piece)
 
 int64_t PieceReader::read(void* cookie, char* buf, uint64_t nbytes)
 {
-    auto* r = static_cast<PieceReader*>(cookie);
-    if (r->m_cancelled.load())
+    PieceReader* r = fromCookie(cookie);
+    if (!r || r->m_cancelled.load())
         return -1;
     if (r->m_pos >= r->m_entry.size)
         return 0;
@@ -211,8 +232,8 @@ int64_t PieceReader::read(void* cookie, char* buf, uint64_t nbytes)
 
 int64_t PieceReader::seek(void* cookie, int64_t offset)
 {
-    auto* r = static_cast<PieceReader*>(cookie);
-    if (offset < 0 || offset > r->m_entry.size)
+    PieceReader* r = fromCookie(cookie);
+    if (!r || offset < 0 || offset > r->m_entry.size)
         return MPV_ERROR_GENERIC;
     r->m_pos = offset;
     return offset;
@@ -220,15 +241,30 @@ int64_t PieceReader::seek(void* cookie, int64_t offset)
 
 int64_t PieceReader::size(void* cookie)
 {
-    return static_cast<PieceReader*>(cookie)->m_entry.size;
+    const PieceReader* r = fromCookie(cookie);
+    return r ? r->m_entry.size : MPV_ERROR_UNSUPPORTED;
 }
 
 void PieceReader::close(void* cookie)
 {
-    delete static_cast<PieceReader*>(cookie);
+    PieceReader* r = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(readersLock);
+        const auto it = readers.find(reinterpret_cast<quintptr>(cookie));
+        if (it == readers.end())
+            return;
+        r = it->second;
+        readers.erase(it);
+    }
+    delete r;
 }
 
 void PieceReader::cancel(void* cookie)
 {
-    static_cast<PieceReader*>(cookie)->m_cancelled.store(true);
+    // Under the lock, so that a close on the player's stream thread cannot free the reader
+    // while the flag is set.
+    std::lock_guard<std::mutex> lock(readersLock);
+    const auto it = readers.find(reinterpret_cast<quintptr>(cookie));
+    if (it != readers.end())
+        it->second->m_cancelled.store(true);
 }

@@ -33,11 +33,14 @@ public:
     // How many bytes a read-ahead window of deadlines may cover at most.
     static constexpr qint64 kMaxWindowBytes = 8 << 20;
 
+    // The protocol's open callback. Public so that a test can call a stream's callbacks in
+    // every order the player may.
+    static int open(void* userData, char* uri, struct mpv_stream_cb_info* info);
+
 private:
     PieceReader(int fd, const StreamRegistry::Entry& entry);
     ~PieceReader();
 
-    static int open(void* userData, char* uri, struct mpv_stream_cb_info* info);
     static int64_t read(void* cookie, char* buf, uint64_t nbytes);
     static int64_t seek(void* cookie, int64_t offset);
     static int64_t size(void* cookie);

@@ -19,6 +19,7 @@
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_info.hpp>
 #include <mpv/client.h>
+#include <mpv/stream_cb.h>
 
 // Playback that outruns the download, through the piece-aware reader: a headless libmpv reads
 // a file that a capped loopback seeder is still sending.
@@ -176,6 +177,33 @@ private slots:
         QVERIFY(!handle.status(lt::torrent_handle::query_pieces).is_seeding);
     }
 
+    // The player may cancel a stream a moment after it closed it (its cancel token lives on
+    // until the stream is freed, and a stop on another thread triggers it): that cancel, or any
+    // call after the close, must touch nothing.
+    void callsAfterClose()
+    {
+        QByteArray uri = ("zebo://" + media.filePath("clip.mp4")).toUtf8();
+        mpv_stream_cb_info info{};
+        QCOMPARE(PieceReader::open(nullptr, uri.data(), &info), 0);
+        char buffer[16];
+        QCOMPARE(info.read_fn(info.cookie, buffer, sizeof buffer), int64_t(sizeof buffer));
+        QCOMPARE(info.size_fn(info.cookie), int64_t(QFileInfo(media.filePath("clip.mp4")).size()));
+        info.close_fn(info.cookie);
+        info.cancel_fn(info.cookie);
+        QVERIFY(info.read_fn(info.cookie, buffer, sizeof buffer) < 0);
+        QVERIFY(info.seek_fn(info.cookie, 0) < 0);
+        QVERIFY(info.size_fn(info.cookie) < 0);
+        info.close_fn(info.cookie);
+
+        // A second stream gets a cookie of its own: the first one's stays dead.
+        mpv_stream_cb_info second{};
+        QCOMPARE(PieceReader::open(nullptr, uri.data(), &second), 0);
+        QVERIFY(second.cookie != info.cookie);
+        info.cancel_fn(info.cookie);
+        QCOMPARE(second.read_fn(second.cookie, buffer, sizeof buffer), int64_t(sizeof buffer));
+        second.close_fn(second.cookie);
+    }
+
     void stopWhileAReadWaits()
     {
         Seeder seeder(10 * 1000); // a piece takes about 25 seconds
@@ -183,7 +211,7 @@ private slots:
         const QString path = stream(seeder, hash, "clip.mp4");
         QVERIFY(!path.isEmpty());
         startPlayer(path);
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(PieceReader::waitingPiece() >= 0, 10000);
         QElapsedTimer clock;
         clock.start();
         const char* args[] = {"stop", nullptr};
