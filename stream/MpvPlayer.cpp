@@ -3,6 +3,7 @@
 #include "stream/PieceReader.h"
 
 #include <QDebug>
+#include <QMutex>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QQuickWindow>
@@ -38,6 +39,32 @@ void command(mpv_handle* mpv, std::initializer_list<QByteArray> args)
 
 } // namespace
 
+// The renderer and the render context's update callback run on other threads and may outlive
+// the item by a frame: Qt deletes the renderer at the next sync after the item, and mpv may call
+// back until its render context is freed. They reach the item only through this, which forgets
+// it when the item goes.
+struct MpvPlayer::Link
+{
+    QMutex lock;
+    MpvPlayer* item;
+
+    explicit Link(MpvPlayer* player)
+        : item(player)
+    {
+    }
+    void post(const char* method)
+    {
+        QMutexLocker locker(&lock);
+        if (item)
+            QMetaObject::invokeMethod(item, method, Qt::QueuedConnection);
+    }
+    void forget()
+    {
+        QMutexLocker locker(&lock);
+        item = nullptr;
+    }
+};
+
 // Lives on the scene graph's render thread with the OpenGL context current. It keeps a client
 // handle of its own on the player's core, so the core outlives the render context whatever
 // order Qt destroys the item and its renderer in.
@@ -45,7 +72,7 @@ class MpvRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
     explicit MpvRenderer(MpvPlayer* item)
-        : m_item(item)
+        : m_link(item->m_link)
         , m_client(mpv_create_client(item->m_mpv, "render"))
     {
     }
@@ -67,10 +94,11 @@ public:
                                       {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
                                       {MPV_RENDER_PARAM_INVALID, nullptr}};
             if (mpv_render_context_create(&m_context, m_client, params) >= 0) {
-                mpv_render_context_set_update_callback(m_context, [](void* item) {
-                    QMetaObject::invokeMethod(static_cast<MpvPlayer*>(item), "update", Qt::QueuedConnection);
-                }, m_item);
-                QMetaObject::invokeMethod(m_item, "renderContextReady", Qt::QueuedConnection);
+                // The link outlives the context: this renderer holds it until after the free.
+                mpv_render_context_set_update_callback(m_context, [](void* link) {
+                    static_cast<MpvPlayer::Link*>(link)->post("update");
+                }, m_link.get());
+                m_link->post("renderContextReady");
             } else {
                 m_context = nullptr;
             }
@@ -92,19 +120,27 @@ public:
         const uint64_t flags = mpv_render_context_update(m_context);
         mpv_render_context_render(m_context, params);
         if (flags & MPV_RENDER_UPDATE_FRAME)
-            QMetaObject::invokeMethod(m_item, "frameDone", Qt::QueuedConnection);
-        if (QQuickWindow* window = m_item->window())
-            window->resetOpenGLState();
+            m_link->post("frameDone");
+        if (m_window)
+            m_window->resetOpenGLState();
+    }
+
+    // The one place where the item may be read: the GUI thread is blocked meanwhile.
+    void synchronize(QQuickFramebufferObject* item) override
+    {
+        m_window = item->window();
     }
 
 private:
-    MpvPlayer* m_item;
+    std::shared_ptr<MpvPlayer::Link> m_link;
+    QQuickWindow* m_window = nullptr;
     mpv_handle* m_client;
     mpv_render_context* m_context = nullptr;
 };
 
 MpvPlayer::MpvPlayer(QQuickItem* parent)
     : QQuickFramebufferObject(parent)
+    , m_link(std::make_shared<Link>(this))
 {
     m_seekTimer.setSingleShot(true);
     m_seekTimer.setInterval(400);
@@ -150,6 +186,7 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
 
 MpvPlayer::~MpvPlayer()
 {
+    m_link->forget();
     if (!m_mpv)
         return;
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
 struct mpv_handle;
 struct mpv_render_context;
 
@@ -85,6 +87,7 @@ private slots:
 
 private:
     friend class MpvRenderer;
+    struct Link;
     void load();
     void setState(bool loaded, bool isPaused);
     void setSeeking(bool seeking);
@@ -93,6 +96,7 @@ private:
     void updateBuffering();
 
     mpv_handle* m_mpv = nullptr;
+    std::shared_ptr<Link> m_link;
     QString m_source;
     int m_startPosition = 0;
     int m_position = 0;

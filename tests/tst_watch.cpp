@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSettings>
@@ -91,6 +92,7 @@ private slots:
     void initTestCase()
     {
         Q_INIT_RESOURCE(qml);
+        QVERIFY(QDir().mkpath(ZEBO_BINARY_DIR "/screenshots"));
         QVERIFY(MediaFixture::makeVideo(media.filePath("tail.mp4"), 20, 7500, false));
         QVERIFY(MediaFixture::makeVideo(media.filePath("head.mp4"), 20, 7500, true));
         QVERIFY(MediaFixture::makeVideo(media.filePath("silent.mp4"), 20, 7500, true, false));
@@ -110,6 +112,26 @@ private slots:
         delete log;
         TestProfile::resetSettings();
         removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    // A video item may go at any moment (the window closes, the program quits) while mpv and
+    // the render thread are still busy with it: neither may reach it afterwards. Each round
+    // removes the item at another point of its first frames.
+    void playerRemovedWhilePlaying()
+    {
+        startBackEnd();
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        QQmlComponent component(engine);
+        component.setData("import Zebo.Media 1.0\nMpvPlayer { width: 640; height: 360 }", QUrl());
+        for (int round = 0; round < 12; ++round) {
+            auto* item = qobject_cast<MpvPlayer*>(component.create());
+            QVERIFY2(item, qPrintable(component.errorString()));
+            item->setParentItem(window->contentItem());
+            item->setSource(media.filePath("silent.mp4"));
+            item->play();
+            QTRY_VERIFY_WITH_TIMEOUT(item->framesRendered() > round % 4, 10000);
+            delete item;
+        }
     }
 
     void watch_data()
