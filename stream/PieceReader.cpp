@@ -40,10 +40,16 @@ std::mutex readersLock;
 std::unordered_map<quintptr, PieceReader*> readers;
 quintptr lastCookie = 0;
 
+// With readersLock held.
+std::unordered_map<quintptr, PieceReader*>::iterator findLocked(void* cookie)
+{
+    return readers.find(reinterpret_cast<quintptr>(cookie));
+}
+
 PieceReader* fromCookie(void* cookie)
 {
     std::lock_guard<std::mutex> lock(readersLock);
-    const auto it = readers.find(reinterpret_cast<quintptr>(cookie));
+    const auto it = findLocked(cookie);
     return it == readers.end() ? nullptr : it->second;
 }
 } // namespace
@@ -250,7 +256,7 @@ void PieceReader::close(void* cookie)
     PieceReader* r = nullptr;
     {
         std::lock_guard<std::mutex> lock(readersLock);
-        const auto it = readers.find(reinterpret_cast<quintptr>(cookie));
+        const auto it = findLocked(cookie);
         if (it == readers.end())
             return;
         r = it->second;
@@ -264,7 +270,7 @@ void PieceReader::cancel(void* cookie)
     // Under the lock, so that a close on the player's stream thread cannot free the reader
     // while the flag is set.
     std::lock_guard<std::mutex> lock(readersLock);
-    const auto it = readers.find(reinterpret_cast<quintptr>(cookie));
+    const auto it = findLocked(cookie);
     if (it != readers.end())
         it->second->m_cancelled.store(true);
 }
