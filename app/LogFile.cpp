@@ -39,6 +39,21 @@ void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
     }
 }
 
+// Cuts at a character boundary: a UTF-8 sequence is never split.
+QByteArray capped(const QString& message)
+{
+    QByteArray bytes = message.toUtf8();
+    if (bytes.size() <= LogFile::kMaxLineBytes)
+        return bytes;
+    const int total = bytes.size();
+    int cut = LogFile::kMaxLineBytes;
+    while (cut > 0 && (uchar(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    bytes.truncate(cut);
+    bytes += " [... " + QByteArray::number(total - cut) + " bytes more]";
+    return bytes;
+}
+
 } // namespace
 
 LogFile::LogFile(const QString& path, qint64 maxBytes, int keep)
@@ -47,7 +62,8 @@ LogFile::LogFile(const QString& path, qint64 maxBytes, int keep)
     , m_keep(qMax(1, keep))
     , m_file(path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
 }
 
 LogFile::~LogFile()
@@ -60,12 +76,39 @@ bool LogFile::openFile()
 {
     if (m_file.isOpen())
         return true;
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    // What the user watched and searched for is nobody else's business on a shared machine.
+    m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+void LogFile::startRun(const QString& header)
+{
+    QMutexLocker lock(&m_mutex);
+    // Room for the run's start-up in one file, with its header.
+    if (QFileInfo(m_path).size() > m_maxBytes / 2)
+        rotate(false);
+    m_header = header;
+    m_rotations = 0;
+    append(QtInfoMsg, header);
 }
 
 void LogFile::write(QtMsgType type, const QString& message)
 {
     QMutexLocker lock(&m_mutex);
+    append(type, message);
+    if (m_file.isOpen() && m_file.size() >= m_maxBytes) {
+        // Once the run has filled every file kept, its first file is the oldest: keep it.
+        rotate(!m_header.isEmpty() && m_rotations >= m_keep);
+        ++m_rotations;
+        if (!m_header.isEmpty())
+            append(QtInfoMsg, m_header + QStringLiteral(" (continued)"));
+    }
+}
+
+void LogFile::append(QtMsgType type, const QString& message)
+{
     if (!openFile())
         return;
     QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
@@ -74,22 +117,26 @@ void LogFile::write(QtMsgType type, const QString& message)
     line += ' ';
     // One message, one line: embedded breaks would split a message into lines that look like
     // separate entries.
-    line += QString(message).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toUtf8();
+    line += capped(QString(message).replace(QLatin1Char('\n'), QStringLiteral("\\n")));
     line += '\n';
     m_file.write(line);
     m_file.flush();
-    if (m_file.size() >= m_maxBytes)
-        rotate();
 }
 
-void LogFile::rotate()
+void LogFile::rotate(bool keepRunStart)
 {
     m_file.close();
-    QFile::remove(m_path + QLatin1Char('.') + QString::number(m_keep));
-    for (int i = m_keep - 1; i >= 1; --i)
-        QFile::rename(m_path + QLatin1Char('.') + QString::number(i),
-                      m_path + QLatin1Char('.') + QString::number(i + 1));
-    QFile::rename(m_path, m_path + QStringLiteral(".1"));
+    const QString base = m_path + QLatin1Char('.');
+    // Keeping the run's start means the oldest file stays and the one after it goes.
+    const int last = keepRunStart ? m_keep - 1 : m_keep;
+    if (last < 1) {
+        QFile::remove(m_path);
+        return;
+    }
+    QFile::remove(base + QString::number(last));
+    for (int i = last - 1; i >= 1; --i)
+        QFile::rename(base + QString::number(i), base + QString::number(i + 1));
+    QFile::rename(m_path, base + QStringLiteral("1"));
 }
 
 void LogFile::install(LogFile* log, bool echo)

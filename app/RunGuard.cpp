@@ -1,34 +1,41 @@
 #include "app/RunGuard.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-QString derive(const QString& key, const QString& suffix)
+bool isPrivateFolder(const QByteArray& path)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(key.toUtf8());
-    hash.addData(suffix.toUtf8());
-    return QString::fromLatin1(hash.result().toHex());
+    struct stat st;
+    return !path.isEmpty() && ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
 } // namespace
 
 RunGuard::RunGuard(const QString& key)
-    : m_key(key)
-    , m_memLockKey(derive(key, QStringLiteral("_memLockKey")))
-    , m_sharedmemKey(derive(key, QStringLiteral("_sharedmemKey")))
-    , m_sharedMem(m_sharedmemKey)
-    , m_memLock(m_memLockKey, 1, QSystemSemaphore::Open)
 {
-    m_memLock.acquire();
-    {
-        // Attaching and detaching again drops a segment that a crashed instance left
-        // behind, as soon as nobody else holds it.
-        QSharedMemory fix(m_sharedmemKey);
-        fix.attach();
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty()) {
+        qWarning() << "RUN GUARD: no private runtime folder; running without the single-instance guard";
+        return;
     }
-    m_memLock.release();
+    // The display is part of the name so that one user's sessions on two displays each keep
+    // their own instance; hashed, as a display name may hold characters a file name should not.
+    const QByteArray session = QCryptographicHash::hash((key + QLatin1Char('\n') + sessionName()).toUtf8(),
+                                                        QCryptographicHash::Sha1)
+                                   .toHex()
+                                   .left(12);
+    m_base = folder + QLatin1Char('/') + QStringLiteral("zebo-") + QString::fromLatin1(session);
 }
 
 RunGuard::~RunGuard()
@@ -36,50 +43,72 @@ RunGuard::~RunGuard()
     release();
 }
 
+QString RunGuard::runtimeFolder()
+{
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(xdg))
+        return QFile::decodeName(xdg);
+    const QByteArray fallback = QFile::encodeName(QDir::tempPath()) + "/zebo-" + QByteArray::number(::getuid());
+    // A folder someone else made under this name first is not used: lstat above checks the
+    // owner and the mode, and refuses a link in its place.
+    if (::mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isPrivateFolder(fallback) ? QFile::decodeName(fallback) : QString();
+}
+
+QString RunGuard::sessionName()
+{
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty())
+        return QStringLiteral("wayland:") + QString::fromLocal8Bit(wayland);
+    return QStringLiteral("x11:") + QString::fromLocal8Bit(qgetenv("DISPLAY"));
+}
+
+int RunGuard::openLock() const
+{
+    const QByteArray path = QFile::encodeName(m_base + QStringLiteral(".lock"));
+    return ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
 bool RunGuard::isAnotherRunning()
 {
-    if (m_sharedMem.isAttached())
+    if (m_fd >= 0 || m_base.isEmpty())
         return false;
-
-    m_memLock.acquire();
-    const bool isRunning = m_sharedMem.attach();
-    if (isRunning)
-        m_sharedMem.detach();
-    m_memLock.release();
-    return isRunning;
+    const int fd = openLock();
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // closing drops a lock this call took
+    return held;
 }
 
 bool RunGuard::tryToRun()
 {
-    if (!m_sharedMem.isAttached()) {
-        m_memLock.acquire();
-        const bool attached = m_sharedMem.attach();
-        if (attached)
-            m_sharedMem.detach();
-        m_memLock.release();
-        if (attached)
-            return false;
+    if (m_fd >= 0 || m_base.isEmpty())
+        return true;
+    const int fd = openLock();
+    if (fd < 0) {
+        qWarning() << "RUN GUARD: cannot open the lock file; running without the single-instance guard";
+        m_base.clear();
+        return true;
     }
-
-    m_memLock.acquire();
-    const bool created = m_sharedMem.create(8);
-    m_memLock.release();
-    if (!created) {
-        release();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
         return false;
     }
+    m_fd = fd;
     return true;
 }
 
 void RunGuard::release()
 {
-    m_memLock.acquire();
-    if (m_sharedMem.isAttached())
-        m_sharedMem.detach();
-    m_memLock.release();
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 QString RunGuard::channelName() const
 {
-    return derive(m_key, QStringLiteral("_channelKey"));
+    return m_base.isEmpty() ? QString() : m_base + QStringLiteral(".socket");
 }

@@ -1,9 +1,11 @@
 #include "app/AppFont.h"
+#include "app/CommandLine.h"
 #include "app/InstanceChannel.h"
 #include "app/LogFile.h"
 #include "app/MemoryTuning.h"
 #include "app/QuitOnSignal.h"
 #include "app/RunGuard.h"
+#include "app/RunHeader.h"
 #include "backend/BackEnd.h"
 #include "stream/MpvPlayer.h"
 #ifndef Q_OS_MACOS
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
 #include <QStringList>
@@ -25,25 +28,22 @@ int main(int argc, char* argv[])
 {
     MemoryTuning::apply();
     // Options are read by hand: the guard must decide before any application object exists.
-    // Qt's own options that take a value are passed over with it, so "-platform xcb" does not
-    // make "xcb" the link to open.
-    static const QStringList qtOptionsWithValue{
-        QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
-        QStringLiteral("-plugin"), QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
-        QStringLiteral("-qwindowtitle"), QStringLiteral("-session"), QStringLiteral("-display"),
-        QStringLiteral("-geometry"), QStringLiteral("-style"), QStringLiteral("-stylesheet"),
-        QStringLiteral("-title"), QStringLiteral("-name"), QStringLiteral("-icon")};
-    bool verbose = false;
-    QString argument;
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--verbose"))
-            verbose = true;
-        else if (qtOptionsWithValue.contains(a) || qtOptionsWithValue.contains(a.mid(1)))
-            ++i;
-        else if (!a.startsWith(QLatin1Char('-')) && argument.isEmpty())
-            argument = InstanceChannel::normalised(a);
+    const CommandLine options = CommandLine::parse(argc, argv);
+    switch (options.action) {
+    case CommandLine::Action::Help:
+        std::fputs(CommandLine::usage().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("zebo %s\n", BackEnd::kVersion);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fprintf(stderr, "zebo: %s\n%s", options.error.toLocal8Bit().constData(), CommandLine::usage().constData());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
     }
+    const bool verbose = options.verbose;
+    const QString argument = options.argument.isEmpty() ? QString() : InstanceChannel::normalised(options.argument);
 
     RunGuard guard(QStringLiteral("ZEBO"));
     if (!guard.tryToRun()) {
@@ -65,13 +65,17 @@ int main(int argc, char* argv[])
 
     LogFile log(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                 + QStringLiteral("/zebo.log"));
-    LogFile::install(&log, verbose);
 
     int code = 0;
     {
         QGuiApplication app(argc, argv);
+        // The header comes before any other line of the run, so the handler is installed after.
+        log.startRun(RunHeader::text());
+        LogFile::install(&log, verbose);
         // The window is matched to its menu entry (and icon) by this name.
         QGuiApplication::setDesktopFileName(QStringLiteral("tv.zebo.ZEBO"));
+        // Desktops that read the window's own icon (_NET_WM_ICON) show this one.
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/tv.zebo.ZEBO.svg")));
         // Before anything slow: a SIGTERM during the start-up still ends the normal way.
         QuitOnSignal quitOnSignal;
         // libmpv parses numbers with the C locale and refuses to start under any other.
@@ -90,7 +94,8 @@ int main(int argc, char* argv[])
         MediaControls mediaControls;
 #endif
         InstanceChannel channel(guard.channelName());
-        channel.listen();
+        if (!guard.channelName().isEmpty())
+            channel.listen();
         QObject::connect(&channel, &InstanceChannel::received, backEnd, [backEnd, &engine](QString link) {
             if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().value(0))) {
                 window->show();

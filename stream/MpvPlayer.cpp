@@ -1,5 +1,7 @@
 #include "stream/MpvPlayer.h"
 
+#include "stream/MpvLog.h"
+
 #include "stream/PieceReader.h"
 
 #include <QDebug>
@@ -173,6 +175,7 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
         return;
     }
     PieceReader::install(m_mpv);
+    MpvLog::request(m_mpv);
     mpv_observe_property(m_mpv, ObsTimePos, kTimePos, MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObsDuration, kDuration, MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObsPause, kPause, MPV_FORMAT_FLAG);
@@ -400,6 +403,9 @@ void MpvPlayer::drainEvents()
         if (event->event_id == MPV_EVENT_NONE)
             break;
         switch (event->event_id) {
+        case MPV_EVENT_LOG_MESSAGE:
+            MpvLog::forward(event);
+            break;
         case MPV_EVENT_START_FILE:
             m_awaitingStart = false;
             break;

@@ -1,5 +1,7 @@
 #include "stream/Probe.h"
 
+#include "stream/MpvLog.h"
+
 #include "stream/PieceReader.h"
 
 #include <QDebug>
@@ -39,6 +41,7 @@ bool Probe::create()
         return false;
     }
     PieceReader::install(m_mpv);
+    MpvLog::request(m_mpv);
     mpv_set_wakeup_callback(m_mpv, [](void* self) {
         QMetaObject::invokeMethod(static_cast<Probe*>(self), "drainEvents", Qt::QueuedConnection);
     }, this);
@@ -96,6 +99,7 @@ void Probe::drainEvents()
         mpv_event* event = mpv_wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
+        MpvLog::forward(event);
         if (!m_opening)
             continue;
         // Receivers may stop (and so release) the probe: nothing of the event is used after emit.

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "SettledFrame.h"
+
 #include "ProgramHome.h"
 
 #include "BackEndFixture.h"
@@ -137,9 +139,8 @@ private slots:
         QTRY_VERIFY(busy()->property("visible").toBool());
         QCOMPARE(busy()->property("m_textA").toString(), message);
         if (QByteArray(QTest::currentDataTag()) == "missing file") {
-            QTest::qWait(600); // the overlay fades in
             QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
-            qobject_cast<QQuickWindow*>(fixture.root())->grabWindow().save(ZEBO_BINARY_DIR "/screenshots/link-refused.png");
+            SettledFrame::grab(qobject_cast<QQuickWindow*>(fixture.root())).save(ZEBO_BINARY_DIR "/screenshots/link-refused.png");
         }
 
         // Nothing else happened: no torrent, no playing, no history, the page as it was.

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "SampleContent.h"
+#include "SettledFrame.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
 
@@ -26,8 +27,7 @@ class TestScreens : public QObject
 
     QImage shoot(const QString& name)
     {
-        QTest::qWait(700); // animations and asynchronous image loading settle
-        const QImage image = window->grabWindow();
+        const QImage image = SettledFrame::grab(window);
         image.save(dir + "/" + name + ".png");
         return image;
     }
