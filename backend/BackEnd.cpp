@@ -172,6 +172,7 @@ bool BackEnd::execute(const QString& line)
 
     if (verb != QLatin1String("download") && !(n > 2 && f.at(1) == QLatin1String("setTextB")))
         qDebug().noquote() << "COMMAND :" << line.left(80);
+    emit lineRan(line);
 
     if (verb == QLatin1String("busy")) {
         static const QStringList oneArg{QStringLiteral("start"), QStringLiteral("setTextA"),

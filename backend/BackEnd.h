@@ -87,6 +87,10 @@ public:
     // while it is the one in hand (and the day the same), else made now.
     QByteArrayList rows();
 
+signals:
+    // Each command line as it runs, whole, in the order the queue runs them.
+    void lineRan(const QString& line);
+
 public slots:
     void command(QString line);
     void next();

@@ -145,7 +145,8 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     , m_link(std::make_shared<Link>(this))
 {
     m_seekTimer.setSingleShot(true);
-    m_seekTimer.setInterval(400);
+    // A seek into data at hand lands well within this; one that has not is a wait the user sees.
+    m_seekTimer.setInterval(250);
     connect(&m_seekTimer, &QTimer::timeout, this, [this] {
         m_seekStalled = m_seeking;
         updateBuffering();

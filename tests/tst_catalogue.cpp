@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "CommandLog.h"
+
 #include "BackEndFixture.h"
 #include "HttpServer.h"
 #include "Publisher.h"
@@ -262,6 +264,7 @@ private slots:
         // A second start with the same catalogue, one programme changed.
         delete fixture.backEnd;
         fixture.backEnd = new BackEnd(fixture.engine);
+        CommandLog::follow(fixture.backEnd);
         QTRY_VERIFY(backEnd()->m_commands.isEmpty());
         QJsonObject changed = catalogue.at(3).toObject();
         changed.insert("title", "바뀐 제목");

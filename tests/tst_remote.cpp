@@ -53,6 +53,7 @@ private slots:
         engine = new QQmlApplicationEngine;
         engine->load(QUrl("qrc:/_qml/main.qml"));
         backEnd = new BackEnd(engine);
+        CommandLog::follow(backEnd);
         QTRY_VERIFY(backEnd->m_commands.isEmpty());
         backEnd->command("busy|stop");
         saveJson(QJsonObject{{"id", "myshow"}, {"title", "My Show"}}, backEnd->m_pathProgram + "/myshow");

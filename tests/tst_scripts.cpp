@@ -36,6 +36,7 @@ class TestScripts : public QObject
         engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         backEnd = new BackEnd(engine);
+        CommandLog::follow(backEnd);
         if (drain)
             QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
         clearLog();

@@ -34,6 +34,7 @@ class TestTorrent : public QObject
         engine->load(QUrl::fromLocalFile(QStringLiteral(ZEBO_TEST_DATA "/scene.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         backEnd = new BackEnd(engine);
+        CommandLog::follow(backEnd);
         QVERIFY(backEnd->m_torrent.isRunning());
         QTRY_VERIFY(backEnd->m_torrent.listenPort() > 0);
         // The start-up script request fails at once (nothing listens there) and frees the queue.

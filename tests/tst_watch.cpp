@@ -43,6 +43,7 @@ class TestWatch : public QObject
         engine->load(QUrl("qrc:/_qml/main.qml"));
         QVERIFY(!engine->rootObjects().isEmpty());
         backEnd = new BackEnd(engine);
+        CommandLog::follow(backEnd);
         if (!drain)
             return;
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
@@ -96,6 +97,8 @@ private slots:
         QVERIFY(MediaFixture::makeVideo(media.filePath("tail.mp4"), 20, 7500, false));
         QVERIFY(MediaFixture::makeVideo(media.filePath("head.mp4"), 20, 7500, true));
         QVERIFY(MediaFixture::makeVideo(media.filePath("silent.mp4"), 20, 7500, true, false));
+        // Long enough that a few seconds of play at twice its bit rate leave most of it to come.
+        QVERIFY(MediaFixture::makeVideo(media.filePath("long.mp4"), 60, 2000, true));
         QVERIFY(QFileInfo(media.filePath("tail.mp4")).size() > 16 * 1024 * 1024);
     }
     void init()
@@ -162,8 +165,7 @@ private slots:
         const bool handedOver = QTest::qWaitFor([&] {
             if (states.value(states.size() - 1) != backEnd->m_monitor.state)
                 states << backEnd->m_monitor.state;
-            // The dispatcher logs the first 80 characters of each line.
-            return CommandLog::lines().contains(("play|" + playLine + "|" + hash + "|runningman|410|0").left(80));
+            return CommandLog::lines().contains("play|" + playLine + "|" + hash + "|runningman|410|0");
         }, 60000);
         if (!handedOver)
             qWarning() << states << CommandLog::lines() << CommandLog::messages().mid(0, 60);
@@ -246,57 +248,97 @@ private slots:
         }
         QVERIFY(backEnd->m_playLog.m_entries.last().at(3).contains('.'));
     }
-    // A swarm slower than the episode's bit rate. A jump ahead into data not there yet, and
-    // playback outrunning the download, both leave the picture standing: whenever it stands for
-    // more than a moment the page says it waits for data, with a percentage. When the swarm speeds
-    // up, the words go and the picture moves on.
-    void bufferingShowsAndGoes()
+    // The page says it waits for data only while the picture stands for want of it. A swarm at
+    // about twice the episode's bit rate keeps the player's read-ahead at the download's edge,
+    // which is the normal rhythm of a stream: no waiting shown while the picture moves. A jump
+    // beyond the download on a slow swarm shows it, with a percentage that only rises, and it
+    // goes once the picture moves again.
+    void waitingShownOnlyWhileStanding()
     {
-        Seeder seeder(640 * 1024);
-        const QString hash = seeder.seed(media.filePath("head.mp4"), 256 * 1024);
+        const QString file = media.filePath("long.mp4");
+        const qint64 size = QFileInfo(file).size();
+        // 60 s of video: twice its bit rate.
+        Seeder seeder(int(size / 60 * 2));
+        const int pieceLength = 256 * 1024;
+        const QString hash = seeder.seed(file, pieceLength);
         startBackEnd();
         stream(seeder, hash);
         QObject* phase = backEnd->find("_PHASE_");
         QVERIFY(phase);
         QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 60000);
-        const QRegularExpression waiting("^" + QString::fromUtf8("데이터를 받는 중입니다") + " \\d{1,3}%$");
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
+        const QRegularExpression waiting("^" + QString::fromUtf8("데이터를 받는 중입니다") + " (\\d{1,3})%$");
+        // The percentage shown, or -1 while no waiting is shown.
         const auto shown = [&] {
-            return phase->property("visible").toBool() && waiting.match(phase->property("text").toString()).hasMatch();
+            const QRegularExpressionMatch m = waiting.match(phase->property("text").toString());
+            return phase->property("visible").toBool() && m.hasMatch() ? m.captured(1).toInt() : -1;
         };
+        // Shown at two looks in a row with the picture moving in between: shown while it moves.
+        const auto watchFor = [&](int untilMs, int boundMs, int* lastPercent) {
+            QElapsedTimer clock;
+            clock.start();
+            int position = video()->property("position").toInt();
+            int before = shown();
+            while (video()->property("position").toInt() < untilMs) {
+                if (clock.elapsed() > boundMs)
+                    return QString("the picture did not reach %1 ms").arg(untilMs);
+                QTest::qWait(50);
+                const int now = video()->property("position").toInt();
+                const int percent = shown();
+                if (before >= 0 && percent >= 0 && now > position)
+                    return QString("\"%1\" shown while the picture moved from %2 to %3 ms")
+                        .arg(phase->property("text").toString()).arg(position).arg(now);
+                if (percent >= 0) {
+                    if (lastPercent) {
+                        if (percent < *lastPercent)
+                            return QString("the percentage went down from %1 to %2").arg(*lastPercent).arg(percent);
+                        *lastPercent = percent;
+                    }
+                } else if (lastPercent) {
+                    *lastPercent = 0; // a new wait starts from its own beginning
+                }
+                position = now;
+                before = percent;
+            }
+            return QString();
+        };
+        const int start = video()->property("position").toInt();
+        QString fault = watchFor(start + 6000, 90000, nullptr);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
-        const int target = 12000;
+        // A jump to a piece that is not there yet, with the swarm slowed down.
+        seeder.setUploadRate(128 * 1024);
+        const lt::torrent_handle handle = TorrentHandles::find(backEnd->m_torrent, hash);
+        const lt::torrent_status status = handle.status(lt::torrent_handle::query_pieces);
+        const int pieceCount = status.pieces.size();
+        const int duration = video()->property("duration").toInt();
+        int missing = -1;
+        for (int i = pieceCount * 3 / 4; i < pieceCount - 2 && missing < 0; ++i)
+            if (!status.pieces.get_bit(lt::piece_index_t(i)) && !status.pieces.get_bit(lt::piece_index_t(i + 1)))
+                missing = i;
+        if (missing < 0)
+            QSKIP("the whole end of the file came before the jump");
+        const int target = int(qint64(duration) * (qint64(missing) * pieceLength + pieceLength / 2) / size);
         QMetaObject::invokeMethod(video(), "seek", Q_ARG(int, target));
-        QElapsedTimer clock;
-        clock.start();
-        int last = video()->property("position").toInt();
-        qint64 movedAt = 0;
-        bool saved = false;
-        // Three seconds of playback need more data than the swarm gives in that time: the
-        // picture waits at least once on the way, whatever the jump itself cost.
-        while (video()->property("position").toInt() < target + 3000) {
-            QVERIFY2(clock.elapsed() < 90000, "the picture never got past the jump");
-            const int position = video()->property("position").toInt();
-            if (position != last) {
-                last = position;
-                movedAt = clock.elapsed();
-            }
-            if (clock.elapsed() - movedAt > 1500)
-                QVERIFY2(shown(), qPrintable(QString("standing at %1 ms for %2 ms, the page says \"%3\"")
-                                                 .arg(position).arg(clock.elapsed() - movedAt)
-                                                 .arg(phase->property("text").toString())));
-            if (shown() && !saved) {
-                auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
-                saved = window->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/buffering.png"));
-            }
+        QTRY_VERIFY_WITH_TIMEOUT(shown() >= 0, 30000);
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        window->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/buffering.png"));
+        // While it waits, the percentage only rises; then the swarm speeds up and the picture
+        // moves on without the words.
+        int lastPercent = shown();
+        QElapsedTimer slow;
+        slow.start();
+        while (slow.elapsed() < 3000 && shown() >= 0) {
             QTest::qWait(50);
+            const int percent = shown();
+            if (percent >= 0) {
+                QVERIFY2(percent >= lastPercent, qPrintable(QString("from %1 to %2").arg(lastPercent).arg(percent)));
+                lastPercent = percent;
+            }
         }
-        QVERIFY2(saved, "no waiting was shown after the jump ahead or on the way");
-
         seeder.setUploadRate(0);
-        const int resumedAt = video()->property("position").toInt();
-        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > resumedAt + 2000, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!phase->property("visible").toBool(), 30000);
-        QVERIFY(player()->property("m_isPlaying").toBool());
+        fault = watchFor(qMin(duration - 500, target + 1500), 60000, &lastPercent);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // How a fresh profile finds the data server's seeder, with nobody dialling in: through the

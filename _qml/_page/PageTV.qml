@@ -20,16 +20,24 @@ Rectangle {
     // Percentage of the piece a read of the playing file has been waiting for, -1 when none
     // waits (set by the stream monitor).
     property int m_readerWait: -1
+    // How far the player is toward going on while it stands for want of data: the waited piece
+    // or mpv's own cache state, as either moves during the wait, and never lower than it was. A
+    // read that waits while the picture still moves (the player reading ahead) is the normal
+    // rhythm of a stream and not shown.
+    property int m_waitShown: 0
+    function noteWait(percent) {
+        if (i_tv_video.buffering && percent >= 0)
+            m_waitShown = Math.max(m_waitShown, Math.min(100, percent))
+    }
+    onM_readerWaitChanged: noteWait(m_readerWait)
     // What the player is doing when it shows no moving picture, in words; "" while it plays.
     readonly property string m_phase: {
         if (i_tv_video.source === "" || i_main.m_rm)
             return ""
         if (m_ended)
             return T.t("Ended")
-        if (m_readerWait >= 0)
-            return T.t("WaitingData") + " " + m_readerWait + "%"
         if (i_tv_video.buffering)
-            return T.t("WaitingData") + " " + i_tv_video.bufferingPercent + "%"
+            return T.t("WaitingData") + " " + m_waitShown + "%"
         if (i_tv_video.framesRendered === 0)
             return T.t("Opening")
         return ""
@@ -46,6 +54,10 @@ Rectangle {
 
     Connections {
         target: i_tv_video
+        // Each wait counts from its own beginning: what the cache and the reader said before it
+        // is about data that came.
+        function onBufferingChanged() { i_tv.m_waitShown = 0 }
+        function onBufferingPercentChanged() { i_tv.noteWait(i_tv_video.bufferingPercent) }
         function onSourceChanged() { i_tv.m_ended = false }
         function onPlaying() { i_tv.m_ended = false }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandLog.h"
 #include "TestProfile.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
@@ -29,6 +30,7 @@ public:
         if (engine->rootObjects().isEmpty())
             return false;
         backEnd = new BackEnd(engine);
+        CommandLog::follow(backEnd);
         // Generous: the start-up lines take seconds under the sanitizers on a busy machine.
         return !drain || QTest::qWaitFor([this] { return backEnd->m_commands.isEmpty(); }, 30000);
     }

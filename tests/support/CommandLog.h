@@ -1,15 +1,23 @@
 #pragma once
 
+#include "backend/BackEnd.h"
+
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects the command lines the dispatcher runs, from its "COMMAND :" debug lines, so a test
-// can check what was sent and in which order. Other messages go on to the previous handler.
+// Collects the command lines a back end runs, whole and in order, from its lineRan signal (follow
+// each back end a test makes), and every other debug line the program writes. Messages other than
+// debug lines go on to the previous handler.
 class CommandLog
 {
 public:
     CommandLog() { clear(); s_previous = qInstallMessageHandler(&CommandLog::handle); }
     ~CommandLog() { qInstallMessageHandler(s_previous); }
+
+    static void follow(BackEnd* backEnd)
+    {
+        QObject::connect(backEnd, &BackEnd::lineRan, backEnd, [](const QString& line) { s_lines << line; });
+    }
 
     static QStringList lines() { return s_lines; }
     // Every other debug line, as the program wrote it.
@@ -28,11 +36,9 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        static const QString marker = QStringLiteral("COMMAND : ");
-        if (message.startsWith(marker)) {
-            s_lines << message.mid(marker.size());
+        // The lines themselves come from the signal.
+        if (message.startsWith(QLatin1String("COMMAND : ")))
             return;
-        }
         s_messages << message;
         if (s_previous && type != QtDebugMsg)
             s_previous(type, context, message);
