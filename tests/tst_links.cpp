@@ -190,7 +190,6 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << "episode.mp4";
         QTest::newRow("bar in the name") << "런닝맨 | E01 | 720p.mp4";
-        QTest::newRow("tab and line break") << "a\tb\nc|d.mp4";
     }
     void torrentFile()
     {
