@@ -262,6 +262,9 @@ Rectangle {
             return
         }
         var f = String(param).split("\t")
+        // A file name may hold tabs: the path is all that comes before the five fixed fields.
+        if (f.length > 6)
+            f = [f.slice(0, f.length - 5).join("\t")].concat(f.slice(f.length - 5))
         if (!i_main.m_dt && f[4] === "0")
             i_page_tv.clean(true)
         if (f[1] === m_hash) {

@@ -18,6 +18,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 BackEnd* BackEnd::m_inst = nullptr;
 QString BackEnd::m_pathData;
 
@@ -50,6 +52,15 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     m_pathHistory = m_pathData + QStringLiteral("/history");
     m_pathResume = m_pathData + QStringLiteral("/resume");
     m_pathDownload = m_pathData + QStringLiteral("/download");
+
+    // The history, the positions, the log and the settings say what the user watches: no other
+    // user of the machine reads them. Everything made from here on is the user's alone, and the
+    // profile of an earlier version (0755, 0644) is closed at its top.
+    ::umask(077);
+    QDir().mkpath(m_pathData);
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile::setPermissions(m_pathData, owner | QFileDevice::ExeOwner);
+    QFile::setPermissions(settings.fileName(), owner);
 
     removeDir(m_pathGoogle);
     QDir data(m_pathData);
@@ -87,7 +98,8 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     m_programTimer.setSingleShot(true);
     connect(&m_programTimer, &QTimer::timeout, this, &BackEnd::programTimedOut);
     connect(&m_catalogue, &CatalogueLoader::loaded, this, &BackEnd::gotCatalogue);
-    connect(&m_retry, &ScriptRetry::due, this, [this] { command(QStringLiteral("get|command|") + m_retryKind); });
+    connect(&m_retry, &ScriptRetry::due, this, &BackEnd::retryScript);
+    connect(&m_retryHttp, &Http::completed, this, &BackEnd::gotRetryScript);
 
     connect(&m_timer, &QTimer::timeout, this, &BackEnd::getCommand);
     m_lastCommandTime = QDateTime::currentDateTime();
@@ -166,9 +178,24 @@ void BackEnd::run()
 
 bool BackEnd::execute(const QString& line)
 {
-    const QStringList f = line.split(QLatin1Char('|'));
+    QStringList f = line.split(QLatin1Char('|'));
+    const QString verb = f.at(0);
+    // A path may itself hold '|': in the lines that carry one, it is the field whose place
+    // leaves the fixed fields around it, so the pieces it was split into are joined again.
+    const auto joinPath = [&f](int first, int fieldsAfter) {
+        const int last = f.size() - 1 - fieldsAfter;
+        if (last > first) {
+            f[first] = f.mid(first, last - first + 1).join(QLatin1Char('|'));
+            f.erase(f.begin() + first + 1, f.begin() + last + 1);
+        }
+    };
+    if (verb == QLatin1String("play"))
+        joinPath(1, 4); // play|file|hash|id|episode|pause
+    else if (f.size() > 3 && (f.at(1) == QLatin1String("fileDialog") || f.at(1) == QLatin1String("history")))
+        joinPath(2, 0); // update|fileDialog|folder, update|history|records
+    else if (f.size() > 4 && verb == QLatin1String("set") && f.at(1) == QLatin1String("cache"))
+        joinPath(3, 0); // set|cache|location|folder
     const int n = f.size();
-    const QString& verb = f.at(0);
 
     if (verb != QLatin1String("download") && !(n > 2 && f.at(1) == QLatin1String("setTextB")))
         qDebug().noquote() << "COMMAND :" << line.left(80);
@@ -349,7 +376,7 @@ bool BackEnd::execute(const QString& line)
 
     if (verb == QLatin1String("torrent")) {
         if (n == 3 && f.at(1) == QLatin1String("add"))
-            m_torrent.addByHash(f.at(2), m_pathCache + QLatin1Char('/') + f.at(2));
+            m_torrent.addByHash(f.at(2), m_pathCache + QLatin1Char('/') + f.at(2), isPublished(f.at(2)));
         else if (n == 4 && f.at(1) == QLatin1String("remove"))
             m_torrent.removeByHash(f.at(2), f.at(3) == QLatin1String("1"));
         return false;
@@ -407,8 +434,68 @@ void BackEnd::gotCommand()
         callMethod(QStringLiteral("_BUSY_"), QStringLiteral("setTextB"), time);
     }
 
+    // A script run from the queue was asked for (at start, by the user, hourly): its outcome is
+    // said, whatever the retries beside the queue kept quiet about.
+    m_outageTold = false;
+    runScript(m_data, init, false);
+    next();
+}
+
+void BackEnd::retryScript()
+{
+    // One attempt at a time; a catalogue still on its way is the attempt.
+    if (m_retryHttp.isBusy() || m_catalogueBeside)
+        return;
+    qDebug() << "SCRIPT RETRY" << m_retryKind;
+    m_retryHttp.get(Deployment::dataServer() + QStringLiteral("/c"), QString(), nullptr, nullptr);
+}
+
+void BackEnd::gotRetryScript()
+{
+    if (m_retryHttp.succeeded())
+        m_lastCommandTime = QDateTime::currentDateTime();
+    runScript(m_retryHttp.text(), m_retryKind == QLatin1String("init"), true);
+}
+
+void BackEnd::retryFailed()
+{
+    m_catalogueBeside = false;
+    m_retry.schedule();
+}
+
+void BackEnd::tellOutage(const QString& a, const QString& b)
+{
+    if (m_outageTold)
+        return;
+    m_outageTold = true;
+    notice(a, b);
+}
+
+QStringList BackEnd::catalogueLines(bool init)
+{
+    QStringList lines{QStringLiteral("update|history|") + m_playLog.toString(), QStringLiteral("update|browse"),
+                      QStringLiteral("update|favorite"),
+                      // Programme files and banners after the pages are fed: the list never waits for them.
+                      QStringLiteral("get|banner")};
+    QSettings settings;
+    const QString lastProgram = settings.value(QStringLiteral("lastProgram")).toString();
+    if (!lastProgram.isEmpty())
+        lines << QStringLiteral("update|program|") + lastProgram + QLatin1Char('|')
+                     + settings.value(QStringLiteral("lastEpisode")).toString();
+    if (init) {
+        lines << QStringLiteral("last") << QStringLiteral("busy|stop") << QStringLiteral("keepalive|off");
+        if (settings.value(QStringLiteral("showHelp")).toString() != QLatin1String("0")) {
+            lines << QStringLiteral("help");
+            settings.setValue(QStringLiteral("showHelp"), QStringLiteral("0"));
+        }
+    }
+    return lines;
+}
+
+void BackEnd::runScript(const QString& text, bool init, bool beside)
+{
     bool catalogue = false;
-    const QStringList lines = m_data.split(QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
         // A server that ends its lines with CR LF means the same lines.
         if (line.endsWith(QLatin1Char('\r')))
@@ -428,36 +515,38 @@ void BackEnd::gotCommand()
             if (hash == m_torrent.programHash) {
                 qDebug() << "_got program 2_";
                 m_banners.fetchMissing(m_programs, m_pathBanner); // banners that failed last time
+                if (beside && !m_programs.isEmpty()) {
+                    m_retry.stop();
+                    m_outageTold = false;
+                }
                 continue;
             }
-            command(QStringLiteral("get|program|") + hash);
-            command(QStringLiteral("update|history|") + m_playLog.toString());
-            command(QStringLiteral("update|browse"));
-            command(QStringLiteral("update|favorite"));
-            // Programme files and banners after the pages are fed: the list never waits for them.
-            command(QStringLiteral("get|banner"));
-            QSettings settings;
-            const QString lastProgram = settings.value(QStringLiteral("lastProgram")).toString();
-            if (!lastProgram.isEmpty())
-                command(QStringLiteral("update|program|") + lastProgram + QLatin1Char('|')
-                        + settings.value(QStringLiteral("lastEpisode")).toString());
-            if (init) {
-                command(QStringLiteral("last"));
-                command(QStringLiteral("busy|stop"));
-                command(QStringLiteral("keepalive|off"));
-                if (settings.value(QStringLiteral("showHelp")).toString() != QLatin1String("0")) {
-                    command(QStringLiteral("help"));
-                    settings.setValue(QStringLiteral("showHelp"), QStringLiteral("0"));
+            if (beside) {
+                if (!m_catalogueBeside) {
+                    m_catalogueBeside = true;
+                    m_catalogueBesideInit = init;
+                    getProgram(hash);
                 }
+                continue;
             }
+            // A catalogue asked for in the queue takes over from one loading beside it.
+            m_catalogueBeside = false;
+            command(QStringLiteral("get|program|") + hash);
+            for (const QString& l : catalogueLines(init))
+                command(l);
         } else if (f.size() == 2 && f.at(0) == QLatin1String("M")) {
             callMethod(QStringLiteral("_MESSAGE_"), QStringLiteral("set"), f.at(1));
         }
     }
+    if (catalogue)
+        return;
+    if (beside) {
+        retryFailed();
+        return;
+    }
     // No usable script at start-up (or while retrying): never leave the user waiting on it.
-    if (!catalogue && (init || m_retry.failing()))
+    if (init || m_retry.failing())
         startupFailed(false);
-    next();
 }
 
 bool BackEnd::loadSavedCatalogue()
@@ -489,7 +578,7 @@ void BackEnd::startupFailed(bool timedOut)
     if (!waiting) {
         // The catalogue is already on screen; a timed-out update is said once, quietly retried.
         if (timedOut)
-            notice(QStringLiteral("프로그램 목록을 불러오지 못했습니다"), QStringLiteral("잠시 후 다시 시도합니다"));
+            tellOutage(QStringLiteral("프로그램 목록을 불러오지 못했습니다"), QStringLiteral("잠시 후 다시 시도합니다"));
         return;
     }
     if (m_programs.isEmpty())
@@ -523,9 +612,9 @@ void BackEnd::startupFailed(bool timedOut)
         command(QStringLiteral("last"));
         command(QStringLiteral("busy|stop"));
         command(QStringLiteral("keepalive|off"));
-        notice(QStringLiteral("서버에 연결할 수 없습니다"), QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
+        tellOutage(QStringLiteral("서버에 연결할 수 없습니다"), QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
     } else {
-        notice(QStringLiteral("프로그램 목록을 불러오지 못했습니다"), QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
+        tellOutage(QStringLiteral("프로그램 목록을 불러오지 못했습니다"), QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
     }
 }
 
@@ -536,12 +625,18 @@ void BackEnd::getProgram(const QString& hash)
         return;
     }
     m_torrent.programHash = hash;
-    m_torrent.addByHash(hash, m_pathDownload);
+    m_torrent.addByHash(hash, m_pathDownload, true);
     m_programTimer.start(Deployment::catalogueTimeoutMs());
 }
 
 void BackEnd::programTimedOut()
 {
+    if (m_catalogueBeside) {
+        qDebug() << "CATALOGUE TIMEOUT" << m_torrent.programHash;
+        m_torrent.programHash.clear();
+        retryFailed();
+        return;
+    }
     if (m_commands.isEmpty() || !m_commands.first().startsWith(QLatin1String("get|program|")))
         return;
     qDebug() << "CATALOGUE TIMEOUT" << m_torrent.programHash;
@@ -588,7 +683,7 @@ void BackEnd::upgradeLine(const QStringList& f)
     }
     m_upgradeVersion = version;
     m_torrent.upgradeHash = hash;
-    m_torrent.addByHash(hash, m_pathDownload);
+    m_torrent.addByHash(hash, m_pathDownload, true);
     QList<QFileInfo> files;
     listFiles(m_pathDownload, files);
     for (const QFileInfo& file : qAsConst(files)) {
@@ -610,7 +705,10 @@ void BackEnd::gotProgram()
     m_programTimer.stop();
     const QString source = m_pathDownload + QStringLiteral("/p.data");
     if (!QFileInfo::exists(source)) {
-        next();
+        if (m_catalogueBeside)
+            retryFailed();
+        else
+            next();
         return;
     }
     // Decoded before it replaces anything, and off the window's thread: the line that asked for
@@ -621,12 +719,25 @@ void BackEnd::gotProgram()
 
 void BackEnd::gotCatalogue(bool ok, const QJsonArray& programmes, const QByteArrayList& rows, const QDate& day)
 {
+    const bool beside = m_catalogueBeside;
+    m_catalogueBeside = false;
     if (!ok) {
         qWarning() << "CATALOGUE UNREADABLE" << m_torrent.programHash;
         // Forgetting the hash lets the next script's "P" line try it again.
         m_torrent.programHash.clear();
         if (m_programs.isEmpty())
             loadSavedCatalogue();
+        if (beside) {
+            // Shown and said when the retry started from the overlay with nothing to show.
+            if (m_catalogueBesideInit && !m_programs.isEmpty()) {
+                for (const QString& line : catalogueLines(true))
+                    command(line);
+            }
+            tellOutage(QStringLiteral("새 프로그램 목록을 읽을 수 없습니다"),
+                       m_programs.isEmpty() ? QString() : QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
+            retryFailed();
+            return;
+        }
         notice(QStringLiteral("새 프로그램 목록을 읽을 수 없습니다"),
                m_programs.isEmpty() ? QString() : QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
         next();
@@ -637,8 +748,16 @@ void BackEnd::gotCatalogue(bool ok, const QJsonArray& programmes, const QByteArr
     m_rowsOf = programmes;
     m_rowsDay = day;
     m_retry.stop();
+    m_outageTold = false;
+    const bool besideInit = m_catalogueBesideInit;
     m_retryKind = QStringLiteral("update");
-    next();
+    if (beside) {
+        // The pages, after whatever the user queued meanwhile.
+        for (const QString& line : catalogueLines(besideInit))
+            command(line);
+    } else {
+        next();
+    }
     qDebug() << "_got program_";
 }
 
@@ -713,7 +832,7 @@ void BackEnd::queue(const QString& hash, const QString& pause)
     if (hash != m_torrent.streamHash) {
         const QString h = recordHash.toLower();
         m_torrent.removeByHash(m_torrent.streamHash, false);
-        m_torrent.addByHash(h, m_pathCache + QLatin1Char('/') + h);
+        m_torrent.addByHash(h, m_pathCache + QLatin1Char('/') + h, isPublished(h, id));
         m_monitor.start(h, id, episode, true);
     } else {
         setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
@@ -726,7 +845,8 @@ void BackEnd::last()
     const QString hash = settings.value(QStringLiteral("lastHash")).toString().toLower();
     if (hash == m_monitor.hash || hash.size() != 40)
         return;
-    m_torrent.addByHash(hash, m_pathCache + QLatin1Char('/') + hash);
+    m_torrent.addByHash(hash, m_pathCache + QLatin1Char('/') + hash,
+                        isPublished(hash, settings.value(QStringLiteral("lastProgram")).toString()));
     m_monitor.start(hash, settings.value(QStringLiteral("lastProgram")).toString(),
                     settings.value(QStringLiteral("lastEpisode")).toString(), false);
 }
@@ -783,6 +903,29 @@ QJsonObject BackEnd::program(const QString& id)
     }
     m_programFiles.wait();
     return loadJson(m_pathProgram + QLatin1Char('/') + id);
+}
+
+bool BackEnd::isPublished(const QString& hash, const QString& id) const
+{
+    const QString h = hash.toLower();
+    if (!isHash(h))
+        return false;
+    if (h == m_torrent.programHash || h == m_torrent.upgradeHash)
+        return true;
+    // Episode entries read "quality|hash|...".
+    for (const QJsonValue& value : m_programs) {
+        const QJsonObject p = value.toObject();
+        if (!id.isEmpty() && p.value(QStringLiteral("id")).toString() != id)
+            continue;
+        const QJsonObject dates = p.value(QStringLiteral("hash")).toObject();
+        for (auto date = dates.begin(); date != dates.end(); ++date) {
+            for (const QJsonValue& entry : date.value().toArray()) {
+                if (entry.toString().section(QLatin1Char('|'), 1, 1).compare(h, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 QByteArrayList BackEnd::rows()

@@ -83,6 +83,10 @@ public:
     // The programme's record as saved from the newest catalogue; waits for a catalogue still
     // being written, so a programme picked right after the list appears is found.
     QJsonObject program(const QString& id);
+    // Whether the data server published the torrent of this hash itself: the catalogue, the
+    // upgrade, or an episode the catalogue lists (under programme id when one is given, else
+    // under any). Only those are announced to the deployment's trackers.
+    bool isPublished(const QString& hash, const QString& id = QString()) const;
     // The browse page's rows of m_programs in parts: those made with the catalogue's decode
     // while it is the one in hand (and the day the same), else made now.
     QByteArrayList rows();
@@ -128,6 +132,23 @@ private:
     // Start-up that got no script or no catalogue: the saved catalogue is shown (or the overlay
     // offers to retry or quit) and the script is fetched again after a growing pause.
     void startupFailed(bool timedOut);
+    // Runs a start-up script's lines; init: the start-up overlay still waits. A script fetched
+    // beside the queue (a retry) loads its catalogue beside the queue too.
+    void runScript(const QString& text, bool init, bool beside);
+    // The lines that show a newly loaded catalogue, and end the start-up when init.
+    QStringList catalogueLines(bool init);
+    // Retries are fetched, and their catalogue loaded, beside the command queue: a server that
+    // trickles or a catalogue that never comes must not hold up what the user does meanwhile.
+    void retryScript();
+    void gotRetryScript();
+    // Failed again: the next attempt later, without a word (the outage has been told).
+    void retryFailed();
+    Http m_retryHttp;
+    bool m_catalogueBeside = false;
+    bool m_catalogueBesideInit = false;
+    // The user has been told of the current outage: one message per outage, not per attempt.
+    bool m_outageTold = false;
+    void tellOutage(const QString& a, const QString& b);
     bool loadSavedCatalogue();
     // A closable message on the overlay; a help tour still queued is put off to the next start
     // so that it never covers the message.

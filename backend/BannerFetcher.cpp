@@ -1,24 +1,33 @@
 #include "backend/BannerFetcher.h"
 
-#include "backend/Deployment.h"
 #include "net/Http.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTimer>
-#include <QUrl>
 
 BannerFetcher::BannerFetcher(QObject* parent)
     : QObject(parent)
 {
     // One write at a time is plenty for banners of a few kilobytes.
     m_writer.setMaxThreadCount(1);
-    connect(&m_manager, &QNetworkAccessManager::finished, this, &BannerFetcher::finished);
+    for (int i = 0; i < kParallel; ++i) {
+        Http* worker = new Http(this);
+        worker->setLimits(kMaxBannerBytes, kMaxBannerBytes);
+        worker->setFollowAnyRedirect(true);
+        // Queued already: the next banner may start on the same client from here.
+        connect(worker, &Http::completed, this, [this, worker] { finished(worker); });
+        m_workers.append(worker);
+    }
+}
+
+void BannerFetcher::setMaxBytes(qint64 bytes)
+{
+    for (Http* worker : qAsConst(m_workers))
+        worker->setLimits(bytes, bytes);
 }
 
 bool BannerFetcher::safeId(const QString& id)
@@ -68,40 +77,37 @@ void BannerFetcher::stop()
 {
     m_unchecked.clear();
     m_queue.clear();
-    const QList<QNetworkReply*> replies = m_running.keys();
     m_running.clear();
     m_known.clear();
-    for (QNetworkReply* reply : replies) {
-        reply->abort();
-        reply->deleteLater();
-    }
+    for (Http* worker : qAsConst(m_workers))
+        worker->stop();
 }
 
 void BannerFetcher::startNext()
 {
-    while (m_running.size() < kParallel && !m_queue.isEmpty()) {
+    for (Http* worker : qAsConst(m_workers)) {
+        if (m_queue.isEmpty())
+            break;
+        // A worker still busy, or told of a request stopped meanwhile, is not free yet.
+        if (m_running.contains(worker) || worker->isBusy())
+            continue;
         const Job job = m_queue.takeFirst();
-        QNetworkRequest request(QUrl(job.url, QUrl::TolerantMode));
-        request.setRawHeader("User-Agent", "Mozilla/5.0");
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(Http::kMaxRedirects);
-        request.setTransferTimeout(Deployment::httpTimeoutMs());
-        m_running.insert(m_manager.get(request), job);
+        m_running.insert(worker, job);
+        worker->get(job.url, QString(), nullptr, nullptr);
     }
 }
 
-void BannerFetcher::finished(QNetworkReply* reply)
+void BannerFetcher::finished(Http* worker)
 {
-    reply->deleteLater();
-    if (!m_running.contains(reply))
-        return; // stopped meanwhile
-    const Job job = m_running.take(reply);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->error() == QNetworkReply::NoError && status == 200 ? reply->readAll()
-                                                                                      : QByteArray();
+    // A completion of a request stopped meanwhile, or of one whose successor already runs.
+    if (worker->isBusy() || !m_running.contains(worker)) {
+        startNext();
+        return;
+    }
+    const Job job = m_running.take(worker);
+    const QByteArray body = worker->succeeded() ? worker->body() : QByteArray();
     if (body.isEmpty()) {
-        done(job, false, reply->errorString());
+        done(job, false, QStringLiteral("no picture from ") + job.url);
     } else {
         // Written whole and renamed into place (a reader never sees half a picture), on the
         // writer's thread: the durable write waits for the disk, which the programme files of a

@@ -3,17 +3,18 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
 
-class QNetworkReply;
+class Http;
 
 // Downloads programme banners in the background, a few at a time, after the pages have been
-// fed. Each banner is written whole (a reader never sees half a picture) and announced by id as
-// it lands; a failed one leaves no file and is asked for again at the next fetchMissing().
+// fed, through the program's HTTP client with a small size cap: a host that answers with an
+// endless body, a huge one or a trickle costs only that picture. Each banner is written whole (a
+// reader never sees half a picture) and announced by id as it lands; a failed one leaves no file
+// and is asked for again at the next fetchMissing().
 class BannerFetcher : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     // Requests in flight at most: enough to hide the latency of a small file, few enough not to
     // compete with the catalogue and the swarm for the connection.
     static constexpr int kParallel = 4;
+    // Far above a programme's banner (tens of kilobytes), far below what would hurt.
+    static constexpr qint64 kMaxBannerBytes = 4 * 1024 * 1024;
 
     explicit BannerFetcher(QObject* parent = nullptr);
 
@@ -31,6 +34,8 @@ public:
     void stop();
 
     int pending() const { return m_unchecked.size() + m_queue.size() + m_running.size() + m_writing; }
+    // The cap of a banner's body; tests lower it.
+    void setMaxBytes(qint64 bytes);
     int landedCount() const { return m_landed; }
     int failedCount() const { return m_failed; }
 
@@ -54,15 +59,16 @@ private:
     // the window.
     void checkSome();
     void startNext();
-    void finished(QNetworkReply* reply);
+    void finished(Http* worker);
     void done(const Job& job, bool ok, const QString& error);
 
-    QNetworkAccessManager m_manager;
+    // One client per request in flight; a worker is free when it has no job in m_running.
+    QList<Http*> m_workers;
     static constexpr int kChecksPerTurn = 250;
     QList<Job> m_unchecked; // not yet looked for on disk
     bool m_checkPlanned = false;
     QList<Job> m_queue;
-    QHash<QNetworkReply*, Job> m_running;
+    QHash<Http*, Job> m_running;
     QSet<QString> m_known;
     int m_landed = 0;
     int m_failed = 0;

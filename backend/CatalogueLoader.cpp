@@ -39,7 +39,9 @@ bool CatalogueLoader::load(const QString& path, quint8 mask, const QString& save
     auto result = std::make_shared<Result>();
     const QDate today = QDate::currentDate();
     QThread* thread = QThread::create([path, mask, saveAs, result, today] {
-        result->ok = Catalogue::decodeFile(path, mask, result->programmes);
+        // A well-formed list with no programme in it is no catalogue either: shown, it would
+        // empty every page, and saved, it would replace the good copy.
+        result->ok = Catalogue::decodeFile(path, mask, result->programmes) && !result->programmes.isEmpty();
         if (!result->ok)
             return;
         result->rows = ProgramFiles::rows(result->programmes, today);

@@ -236,7 +236,7 @@ void Search::gotPage()
     }
 
     torrent.pendingHash = m_hash;
-    switch (torrent.addByHash(m_hash, b->m_pathCache + QLatin1Char('/') + m_hash)) {
+    switch (torrent.addByHash(m_hash, b->m_pathCache + QLatin1Char('/') + m_hash, b->isPublished(m_hash, m_id))) {
     case 0:
         command(QStringLiteral("busy|stop"));
         break;

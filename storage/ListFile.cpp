@@ -2,6 +2,39 @@
 
 #include <QDebug>
 #include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+// Marks a field written percent-encoded: one that holds a tab or a line break (a file name may),
+// which would otherwise split its record. Files of earlier versions never start a field with it,
+// so they read as they always did, and a field without those characters is written as is.
+constexpr QChar kEncoded(0x01);
+
+QString encodeField(const QString& field)
+{
+    if (!field.contains(QLatin1Char('\t')) && !field.contains(QLatin1Char('\n')) && !field.startsWith(kEncoded))
+        return field;
+    return kEncoded + QString::fromLatin1(QUrl::toPercentEncoding(field));
+}
+
+QString decodeField(const QString& field)
+{
+    if (!field.startsWith(kEncoded))
+        return field;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(field.mid(1).toLatin1()));
+}
+
+QString joinRecord(const QStringList& fields)
+{
+    QStringList encoded;
+    encoded.reserve(fields.size());
+    for (const QString& field : fields)
+        encoded << encodeField(field);
+    return encoded.join(QLatin1Char('\t'));
+}
+
+} // namespace
 
 void ListFile::init(QString path, int max)
 {
@@ -31,7 +64,10 @@ void ListFile::load()
             damaged = true;
             continue;
         }
-        m_entries.append(QString::fromUtf8(line).split(QLatin1Char('\t')));
+        QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        for (QString& field : fields)
+            field = decodeField(field);
+        m_entries.append(fields);
     }
     // The oldest records go first, as save() would drop them.
     if (m_max > 0 && m_entries.size() > m_max)
@@ -52,7 +88,7 @@ void ListFile::add(QStringList fields, bool atFront)
 {
     if (m_file.open(QIODevice::ReadWrite)) {
         m_file.seek(m_file.size());
-        m_file.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+        m_file.write((joinRecord(fields) + QLatin1Char('\n')).toUtf8());
         m_file.close();
     }
     if (atFront)
@@ -77,7 +113,7 @@ QString ListFile::toString() const
 {
     QString text;
     for (const QStringList& record : m_entries)
-        text += record.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        text += joinRecord(record) + QLatin1Char('\n');
     return text;
 }
 

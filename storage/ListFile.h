@@ -4,7 +4,8 @@
 #include <QList>
 #include <QStringList>
 
-// Records of text fields kept in memory and in a tab-separated text file, one record per line.
+// Records of text fields kept in memory and in a tab-separated text file, one record per line;
+// a field holding a tab or a line break is written percent-encoded behind a marker (ListFile.cpp).
 // m_entries is the authority once loaded: owners edit it and call save().
 class ListFile
 {

@@ -104,12 +104,16 @@ void Torrent::initialize()
     pack.set_int(lt::settings_pack::dht_max_dht_items, 700);
     pack.set_int(lt::settings_pack::dht_max_peers, 5000);
     pack.set_int(lt::settings_pack::dht_max_torrent_search_reply, 20);
-    pack.set_bool(lt::settings_pack::dht_restrict_routing_ips, false);
-    pack.set_bool(lt::settings_pack::dht_restrict_search_ips, false);
+    // On the internet: at most one node per address range in the routing table and in a
+    // lookup, and node ids that match their address, so one host cannot fill our view of the
+    // DHT with nodes of its own.
+    const bool internet = !Deployment::localSwarm();
+    pack.set_bool(lt::settings_pack::dht_restrict_routing_ips, internet);
+    pack.set_bool(lt::settings_pack::dht_restrict_search_ips, internet);
     pack.set_bool(lt::settings_pack::dht_extended_routing_table, true);
     pack.set_bool(lt::settings_pack::dht_aggressive_lookups, true);
     pack.set_bool(lt::settings_pack::dht_privacy_lookups, true);
-    pack.set_bool(lt::settings_pack::dht_enforce_node_id, false);
+    pack.set_bool(lt::settings_pack::dht_enforce_node_id, internet);
     pack.set_bool(lt::settings_pack::dht_ignore_dark_internet, true);
     pack.set_int(lt::settings_pack::dht_block_timeout, 300);
     pack.set_int(lt::settings_pack::dht_block_ratelimit, 5);
@@ -133,6 +137,9 @@ void Torrent::initialize()
     // While a stream starts only the pieces its reads ask for are wanted, so between two reads
     // the torrent has all it wants; the connections to seeds must outlive such moments.
     pack.set_bool(lt::settings_pack::close_redundant_connections, false);
+    // A peer list (from a tracker, the DHT, another peer) naming ports below 1024 would make us
+    // dial services such as ssh on other hosts.
+    pack.set_bool(lt::settings_pack::no_connect_privileged_ports, true);
     // Streaming wants the first bytes soon: new peers are dialled, and urgent pieces asked for,
     // on a finer tick than the default half second; and over TCP, whose handshake and ramp-up
     // take one round trip, where uTP's delay-based start takes several tenths of a second.
@@ -221,7 +228,7 @@ lt::torrent_handle TorrentHandles::find(Torrent& torrent, const QString& hash)
     return session->find_torrent(id);
 }
 
-int Torrent::addByHash(QString hash, QString savePath)
+int Torrent::addByHash(QString hash, QString savePath, bool published)
 {
     lookupCount = 0;
     if (!d->session)
@@ -259,8 +266,10 @@ int Torrent::addByHash(QString hash, QString savePath)
         // A bare hash brings no tracker; the deployment's own let the first peer come from an
         // announce instead of waiting for the DHT or a peer that dials in.
         std::vector<std::string> trackers;
-        for (const QString& tracker : Deployment::trackers())
-            trackers.push_back(tracker.toStdString());
+        if (published) {
+            for (const QString& tracker : Deployment::trackers())
+                trackers.push_back(tracker.toStdString());
+        }
         params.trackers = trackers;
         params.file_priorities.clear();
         params.piece_priorities.clear();

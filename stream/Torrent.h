@@ -22,7 +22,10 @@ public:
     void saveState();
 
     // 0: failed; 1: already in the session, or added without resume data; 2: added with it.
-    int addByHash(QString hash, QString savePath);
+    // A torrent the data server published itself (the catalogue, an upgrade, a catalogue
+    // episode) is announced to the deployment's trackers too; any other is not, so the data
+    // server never learns what else the user watches.
+    int addByHash(QString hash, QString savePath, bool published = false);
     // Whether the session has a torrent of this hash.
     bool contains(QString hash);
     bool isComplete(QString hash);

@@ -118,6 +118,12 @@ TorrentLink TorrentLink::fromFile(const QString& path)
         return link;
     }
     link.problem = BadTorrent;
+    // Only a regular file, looked at before it is opened: opening a FIFO waits for a writer
+    // that may never come, and a device such as /dev/zero never ends.
+    if (!info.isFile()) {
+        qDebug() << "TORRENT FILE REFUSED: not a regular file";
+        return link;
+    }
     QFile file(path);
     if (info.size() > kMaxTorrentBytes)
         return link;
@@ -125,7 +131,10 @@ TorrentLink TorrentLink::fromFile(const QString& path)
         link.problem = MissingFile;
         return link;
     }
-    const QByteArray bytes = file.readAll();
+    // Read no further than the cap, should the file have grown or been swapped meanwhile.
+    const QByteArray bytes = file.read(kMaxTorrentBytes + 1);
+    if (bytes.size() > kMaxTorrentBytes)
+        return link;
     QString error;
     const std::shared_ptr<lt::torrent_info> info2 = parseTorrent(bytes, &error);
     if (!info2 || !info2->is_valid()) {

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
 // An Http user as the program's services are: it passes itself and one of its slots.
 class Client : public Http
@@ -232,6 +233,93 @@ private slots:
         QVERIFY(c.data.isEmpty());
         QVERIFY(!c.isBusy());
         QVERIFY(!QFile::exists(path));
+    }
+
+    static qint64 residentKiB()
+    {
+        QFile f("/proc/self/status");
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return 0;
+    }
+
+    // A body far past the cap never sits in memory: it is taken as it arrives, and the request
+    // fails as soon as it passes the cap (or at once, when its announced length does).
+    void hugeBodyEndsAtTheCap_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("toFile");
+        QTest::newRow("1 GB announced") << (qint64(1) << 30) << false;
+        QTest::newRow("endless, no length") << qint64(-1) << false;
+        QTest::newRow("endless into a file") << qint64(-1) << true;
+    }
+    void hugeBodyEndsAtTheCap()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, toFile);
+        HttpServer::Response r;
+        r.streamBytes = bytes;
+        server->route("/c", r);
+        const QString path = dir.filePath("huge");
+        const qint64 before = residentKiB();
+        qint64 peak = before;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, [&] { peak = qMax(peak, residentKiB()); });
+        sample.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        Client c;
+        c.get(server->base() + "/c", toFile ? path : QString(), &c, SLOT(done()));
+        QTRY_COMPARE_WITH_TIMEOUT(c.calls, 1, 120000);
+        peak = qMax(peak, residentKiB());
+        qInfo("%s: failed after %lld ms; resident memory grew by %lld MiB at most (cap %lld MiB in memory, %lld MiB into a file)",
+              QTest::currentDataTag(), clock.elapsed(), (peak - before) / 1024, Http::kMaxMemoryBytes >> 20,
+              Http::kMaxFileBytes >> 20);
+        QVERIFY(c.data.isEmpty());
+        QVERIFY(c.body().isEmpty());
+        QVERIFY(!c.isBusy());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY2(peak - before < 200 * 1024, qPrintable(QString::number((peak - before) / 1024) + " MiB"));
+    }
+
+    // Only servers are asked: a redirect to (or a request for) another kind of address reads
+    // nothing from this machine, and fails like any failed request.
+    void onlyHttpAndHttps_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("file URL") << "@file";
+        QTest::newRow("data URL") << "data:text/plain,P%7C1111111111111111111111111111111111111111";
+        QTest::newRow("ftp") << "ftp://127.0.0.1:9/c";
+    }
+    void onlyHttpAndHttps()
+    {
+        QFETCH(QString, location);
+        const QString script = dir.filePath("script");
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("P|" + QByteArray(40, '1') + "\n");
+        file.close();
+        if (location == "@file")
+            location = QUrl::fromLocalFile(script).toString();
+        server->redirect("/c", location);
+        Client c;
+        c.get(server->base() + "/c", QString(), &c, SLOT(done()));
+        QTRY_COMPARE(c.calls, 1);
+        QVERIFY(c.data.isEmpty());
+        QVERIFY(!c.succeeded());
+        QVERIFY(!c.isBusy());
+        QCOMPARE(server->requests, QStringList{"/c"});
+
+        Client direct;
+        direct.get(location, QString(), &direct, SLOT(done()));
+        QTRY_COMPARE(direct.calls, 1);
+        QVERIFY(direct.data.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(direct.calls, 1);
     }
 
     void redirectLoopIsBounded()

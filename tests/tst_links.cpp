@@ -9,6 +9,7 @@
 #include "CommandLog.h"
 #include "MediaFixture.h"
 #include "Seeder.h"
+#include "storage/ListFile.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,6 +19,8 @@
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTcpServer>
+
+#include <sys/stat.h>
 
 // Magnet links and .torrent files from outside the program: bad ones get a message and change
 // nothing, good ones play on the loopback swarm, given to the program at its start or handed to
@@ -104,6 +107,9 @@ private slots:
         QTest::newRow("cut torrent file") << "@cut" << badFile << false;
         QTest::newRow("missing file") << "@missing" << missing << false;
         QTest::newRow("folder") << "@folder" << missing << false;
+        // Not regular files: refused before they are opened, so the window never waits on them.
+        QTest::newRow("FIFO") << "@fifo" << badFile << false;
+        QTest::newRow("device") << "/dev/zero" << badFile << false;
         // A good link, in a window used as a remote control, which plays nothing itself.
         QTest::newRow("remote control") << btih + QString(40, 'a') << "리모컨으로 쓰는 동안에는 열 수 없습니다" << true;
     }
@@ -127,6 +133,9 @@ private slots:
             argument = files.filePath("gone.torrent");
         } else if (argument == "@folder") {
             argument = files.path();
+        } else if (argument == "@fifo") {
+            argument = files.filePath("pipe.torrent");
+            QCOMPARE(::mkfifo(QFile::encodeName(argument).constData(), 0600), 0);
         }
 
         startScene();
@@ -176,11 +185,22 @@ private slots:
     }
 
     // A .torrent file plays from its own metadata, as an episode of no programme.
+    // A file name may hold the characters the program's command lines and lists are made of.
+    void torrentFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "episode.mp4";
+        QTest::newRow("bar in the name") << "런닝맨 | E01 | 720p.mp4";
+    }
     void torrentFile()
     {
+        QFETCH(QString, name);
+        const QString source = media.filePath(name);
+        if (!QFileInfo::exists(source))
+            QVERIFY(QFile::copy(media.filePath("episode.mp4"), source));
         Seeder seeder(2 * 1024 * 1024);
         QByteArray bytes;
-        const QString hash = seeder.seed(media.filePath("episode.mp4"), 512 * 1024, &bytes);
+        const QString hash = seeder.seed(source, 512 * 1024, &bytes);
         QTemporaryDir files;
         const QString path = files.filePath("episode.torrent");
         QVERIFY(writeFile(path, bytes));
@@ -195,18 +215,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
         QCOMPARE(player()->property("m_hash").toString(), hash);
         // Named by its torrent, as it has no programme and no episode number.
-        QTRY_COMPARE(fixture.backEnd->getProperty("_TITLE_EPISODE_", "text").toString(), QString("episode.mp4"));
+        QTRY_COMPARE(fixture.backEnd->getProperty("_TITLE_EPISODE_", "text").toString(), name);
         QObject* video = player()->property("m_player").value<QObject*>();
         QTRY_VERIFY_WITH_TIMEOUT(video->property("framesRendered").toInt() > 0, 15000);
         QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
-        qobject_cast<QQuickWindow*>(fixture.root())->grabWindow().save(ZEBO_BINARY_DIR "/screenshots/link-playing.png");
+        if (name == "episode.mp4")
+            qobject_cast<QQuickWindow*>(fixture.root())->grabWindow().save(ZEBO_BINARY_DIR "/screenshots/link-playing.png");
         QCOMPARE(player()->property("m_id").toString(), QString());
         QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
         QCOMPARE(fixture.backEnd->m_torrent.streamHash, hash);
         // History and resume as for any episode.
-        QCOMPARE(loadJson(fixture.backEnd->m_pathHistory + "/" + hash).value("fileName").toString(),
-                 QString("episode.mp4"));
+        QCOMPARE(loadJson(fixture.backEnd->m_pathHistory + "/" + hash).value("fileName").toString(), name);
         QVERIFY(fixture.backEnd->m_playLog.find(2, hash, -1, QString()) >= 0);
+        QCOMPARE(QFileInfo(player()->property("m_fileName").toString()).fileName(), name);
+        // The play log, read back as the next start reads it, still names the file whole.
+        ListFile reread;
+        reread.init(fixture.backEnd->m_pathHistory + "/play.log", 1000);
+        reread.load();
+        const int record = reread.find(2, hash, -1, QString());
+        QVERIFY(record >= 0);
+        QCOMPARE(QFileInfo(reread.m_entries.at(record).value(6)).fileName(), name);
         QCOMPARE(QSettings().value("lastHash").toString(), hash);
     }
 

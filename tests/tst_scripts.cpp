@@ -9,7 +9,10 @@
 #include "backend/Deployment.h"
 #include "storage/FileUtil.h"
 
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QSettings>
@@ -203,10 +206,11 @@ private slots:
         QVERIFY(backEnd->m_retry.nextDelayMs() >= 1200);
         QVERIFY(backEnd->m_retry.nextDelayMs() <= ScriptRetry::kMaxDelayMs);
 
-        // Once the server answers, its catalogue is asked for as usual.
+        // Once the server answers, its catalogue is asked for as usual (beside the queue).
         const QString h(40, QLatin1Char('c'));
         server->route("/c", ("P|" + h).toUtf8());
-        QTRY_VERIFY_WITH_TIMEOUT(CommandLog::lines().contains("get|program|" + h), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_torrent.programHash, h, 15000);
+        QVERIFY(backEnd->m_torrent.contains(h));
     }
 
     void startupWithoutCatalogueOffersRetry()
@@ -344,6 +348,9 @@ private slots:
         QTest::newRow("truncated") << Publisher::encode(two, mask).left(12) << 1;
         QTest::newRow("not zlib") << masked("\0\0\0\x10not a zlib stream") << 1;
         QTest::newRow("object, not array") << masked(qCompress(QJsonDocument(QJsonObject{{"id", "a"}}).toJson())) << 1;
+        // Well-formed but without a single programme: no list to show, and not saved over the last.
+        QTest::newRow("empty array") << Publisher::encode(QJsonArray{}, mask) << 1;
+        QTest::newRow("no usable programme") << Publisher::encode(QJsonArray{QJsonValue(), QJsonObject{{"title", "a"}}}, mask) << 1;
         // Inflates past any real catalogue, whatever the header says.
         QByteArray bomb = qCompress("[" + QByteArray(100 * 1024 * 1024, ' ') + "]", 9);
         QTest::newRow("inflates too far") << masked(bomb) << 1;
@@ -431,6 +438,146 @@ private slots:
         QCOMPARE(QDir(backEnd->m_pathProgram).entryList(QDir::Files), QStringList{"fine"});
         QVERIFY(!QFileInfo::exists(backEnd->m_pathData + "/escape"));
         QCOMPARE(loadJson(backEnd->m_pathProgram + "/fine").value("title").toString(), QString("좋아"));
+    }
+
+    // What the profile says about the user is the user's alone: the data folder, everything the
+    // program writes into it and the settings, closed to the machine's other users.
+    void freshProfileIsPrivate()
+    {
+        removeDir(dataDir());
+        QFile::remove(QSettings().fileName());
+        startBackEnd();
+        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "show"}, {"title", "쇼"}}};
+        backEnd->command("get|banner");
+        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        backEnd->m_programFiles.wait();
+        backEnd->m_playLog.m_entries.append({"show", "1", QString(40, 'a'), "2024.01.01", "00:00:00", "0", "/x", "쇼"});
+        QVERIFY(backEnd->m_playLog.save());
+        QSettings().sync();
+
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QStringList open;
+        QStringList paths{dataDir(), QSettings().fileName()};
+        QDirIterator it(dataDir(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+        for (const QString& path : qAsConst(paths)) {
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            if (QFileInfo(path).permissions() & others)
+                open << QString::number(QFileInfo(path).permissions(), 16) + " " + path;
+        }
+        QVERIFY(paths.size() > 5);
+        QVERIFY2(open.isEmpty(), qPrintable(open.join('\n')));
+    }
+
+    static qint64 residentKiB()
+    {
+        QFile f("/proc/self/status");
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return 0;
+    }
+
+    // Banner hosts that never stop sending cost only their pictures: the list is there, memory
+    // stays bounded, and a good banner beside them lands.
+    void endlessBannersCostOnlyTheirPictures()
+    {
+        HttpServer::Response endless;
+        endless.streamBytes = -1;
+        server->route("/endless", endless);
+        server->route("/good", QByteArray("GIF89a small picture"));
+        startBackEnd();
+        QJsonArray programmes;
+        for (int i = 0; i < 6; ++i)
+            programmes.append(QJsonObject{{"id", QString("p%1").arg(i)}, {"title", "T"},
+                                          {"banner", server->base() + "/endless"}});
+        programmes.append(QJsonObject{{"id", "fine"}, {"title", "F"}, {"banner", server->base() + "/good"}});
+        backEnd->m_programs = programmes;
+        const qint64 before = residentKiB();
+        qint64 peak = before;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, [&] { peak = qMax(peak, residentKiB()); });
+        sample.start(5);
+        backEnd->command("update|browse");
+        backEnd->command("get|banner");
+        QVERIFY(log().contains("browse:7"));
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_banners.pending(), 0, 60000);
+        peak = qMax(peak, residentKiB());
+        qInfo("6 endless banners: resident memory grew by %lld MiB at most", (peak - before) / 1024);
+        QCOMPARE(backEnd->m_banners.failedCount(), 6);
+        QCOMPARE(backEnd->m_banners.landedCount(), 1);
+        QVERIFY(QFileInfo(backEnd->m_pathBanner + "/fine").size() > 0);
+        QVERIFY(!QFileInfo::exists(backEnd->m_pathBanner + "/p0"));
+        QVERIFY2(peak - before < 300 * 1024, qPrintable(QString::number((peak - before) / 1024) + " MiB"));
+    }
+
+    // While the start-up script is retried, beside the queue, what the user does is answered at
+    // once: neither a server that never answers nor a catalogue that never comes holds it up.
+    void clickDuringRetry_data()
+    {
+        QTest::addColumn<bool>("slowServer");
+        QTest::newRow("server never answers") << true;
+        QTest::newRow("catalogue never comes") << false;
+    }
+    void clickDuringRetry()
+    {
+        QFETCH(bool, slowServer);
+        QSettings().setValue("deployment/scriptRetryMs", 200);
+        QSettings().setValue("deployment/httpTimeoutMs", 120000);
+        QSettings().setValue("deployment/catalogueTimeoutMs", 120000);
+        QDir().mkpath(dataDir() + "/program");
+        QFile file(dataDir() + "/program/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Publisher::encode(QJsonArray{QJsonObject{{"id", "a"}, {"title", "A"}}}, Deployment::catalogueMask()));
+        file.close();
+        server->route("/c", QByteArray("down"), 503);
+        startBackEnd(false);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("start:message"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
+
+        const QString nobody(40, QLatin1Char('d'));
+        if (slowServer) {
+            HttpServer::Response hang;
+            hang.hang = true;
+            server->route("/c", hang);
+        } else {
+            server->route("/c", ("P|" + nobody).toUtf8());
+        }
+        const int asked = server->requests.count("/c");
+        QTRY_VERIFY_WITH_TIMEOUT(server->requests.count("/c") > asked, 10000);
+        if (!slowServer)
+            QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_torrent.contains(nobody), 10000);
+        clearLog();
+        QElapsedTimer clock;
+        clock.start();
+        backEnd->command("update|program|a|1");
+        QTRY_VERIFY_WITH_TIMEOUT(!log().filter(QRegularExpression("^program:")).isEmpty(), 10000);
+        qInfo("the click was answered after %lld ms", clock.elapsed());
+        QVERIFY(backEnd->m_commands.isEmpty());
+    }
+
+    // A catalogue that keeps not coming is said once, not after every attempt.
+    void outageSaidOnce()
+    {
+        QSettings().setValue("deployment/scriptRetryMs", 200);
+        QSettings().setValue("deployment/catalogueTimeoutMs", 300);
+        QDir().mkpath(dataDir() + "/program");
+        QFile file(dataDir() + "/program/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Publisher::encode(QJsonArray{QJsonObject{{"id", "a"}, {"title", "A"}}}, Deployment::catalogueMask()));
+        file.close();
+        server->route("/c", ("P|" + QString(40, QLatin1Char('d'))).toUtf8());
+        startBackEnd(false);
+        QTRY_VERIFY_WITH_TIMEOUT(server->requests.count("/c") >= 4, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
+        QCOMPARE(log().count("start:message"), 1);
+        QVERIFY(log().contains("browse:1"));
+        QVERIFY(backEnd->m_retry.failing());
     }
 
     void catalogueTimeoutFreesTheQueue()

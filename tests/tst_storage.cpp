@@ -131,6 +131,33 @@ private slots:
         QCOMPARE(again.m_entries, list.m_entries);
     }
 
+    // A file name may hold anything but '/' and NUL: its record still reads back whole, and the
+    // lines of earlier versions (no marker) read as before.
+    void listFileFieldsWithTabsAndLineBreaks()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list");
+        write(path, "old\t/m/a|b %41.mp4\n");
+        ListFile list;
+        list.init(path, 10);
+        list.load();
+        QCOMPARE(list.m_entries, (QList<QStringList>{{"old", "/m/a|b %41.mp4"}}));
+        const QStringList odd{"id", "/m/tab\there\nline|bar %41.mp4", QString(QChar(0x01)) + "x", "런닝맨"};
+        list.add(odd, false);
+        QCOMPARE(read(path).count('\n'), 2);
+        ListFile appended;
+        appended.init(path, 10);
+        appended.load();
+        QCOMPARE(appended.m_entries, list.m_entries);
+        QVERIFY(list.save());
+        QCOMPARE(read(path).count('\n'), 2);
+        QVERIFY(read(path).startsWith("old\t/m/a|b %41.mp4\n"));
+        ListFile again;
+        again.init(path, 10);
+        again.load();
+        QCOMPARE(again.m_entries, list.m_entries);
+    }
+
     void listFileAddAtFront()
     {
         QTemporaryDir dir;

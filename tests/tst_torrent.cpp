@@ -2,6 +2,7 @@
 
 #include "CommandLog.h"
 #include "DhtNode.h"
+#include "HttpServer.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "stream/TorrentHandles.h"
@@ -96,6 +97,58 @@ private slots:
         delete commands;
         TestProfile::resetSettings();
         removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    // The internet profile keeps the DHT's view of the network its own and dials no privileged
+    // port; the loopback swarm, all on one address, needs the address checks off.
+    void sessionHardening_data()
+    {
+        QTest::addColumn<bool>("localSwarm");
+        QTest::newRow("internet") << false;
+        QTest::newRow("local swarm") << true;
+    }
+    void sessionHardening()
+    {
+        QFETCH(bool, localSwarm);
+        QSettings().setValue("deployment/localSwarm", localSwarm);
+        startBackEnd();
+        const lt::settings_pack pack = TorrentHandles::session(torrent())->get_settings();
+        QCOMPARE(pack.get_bool(lt::settings_pack::dht_restrict_routing_ips), !localSwarm);
+        QCOMPARE(pack.get_bool(lt::settings_pack::dht_restrict_search_ips), !localSwarm);
+        QCOMPARE(pack.get_bool(lt::settings_pack::dht_enforce_node_id), !localSwarm);
+        QVERIFY(pack.get_bool(lt::settings_pack::no_connect_privileged_ports));
+    }
+
+    // The deployment's tracker hears of the data server's own torrents only: a magnet link
+    // from outside is never announced there.
+    void outsideLinkNotAnnouncedToDeploymentTracker()
+    {
+        HttpServer tracker;
+        QVERIFY(tracker.listen());
+        QSettings().setValue("deployment/trackers", tracker.base() + "/announce");
+        startBackEnd();
+        const QString outside(40, QLatin1Char('a'));
+        const QString published(40, QLatin1Char('b'));
+        backEnd->m_programs = QJsonArray{QJsonObject{
+            {"id", "show"}, {"hash", QJsonObject{{"2024.01.01", QJsonArray{"0720|" + published + "|1"}}}}}};
+        backEnd->command("open|link|magnet:?xt=urn:btih:" + outside + "&dn=Outside");
+        QVERIFY(torrent().contains(outside));
+        backEnd->command("torrent|add|" + published);
+        QVERIFY(torrent().contains(published));
+
+        const auto announced = [&tracker](const QString& hash) {
+            for (const QString& request : qAsConst(tracker.requests)) {
+                const QString query = request.section(QLatin1Char('?'), 1);
+                for (const QString& item : query.split(QLatin1Char('&'))) {
+                    if (item.startsWith("info_hash=")
+                        && QByteArray::fromPercentEncoding(item.mid(10).toLatin1()).toHex() == hash.toLatin1())
+                        return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(announced(published), 20000);
+        QVERIFY2(!announced(outside), qPrintable(tracker.requests.join('\n')));
     }
 
     void magnetToHandOverAndResume()

@@ -382,7 +382,8 @@ int main(int argc, char* argv[])
                 QElapsedTimer clock;
                 clock.start();
                 sinceStart.restart();
-                backEnd.m_torrent.addByHash(hash, backEnd.m_pathCache + QLatin1Char('/') + hash);
+                // Stands for a catalogue episode, which the deployment's tracker announces.
+                backEnd.m_torrent.addByHash(hash, backEnd.m_pathCache + QLatin1Char('/') + hash, true);
                 if (!viaTracker)
                     TorrentHandles::find(backEnd.m_torrent, hash)
                         .connect_peer(lt::tcp::endpoint(lt::make_address("127.0.0.1"), std::uint16_t(seeder.port)));

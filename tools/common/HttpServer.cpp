@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 HttpServer::HttpServer(QObject* parent)
     : QObject(parent)
 {
@@ -114,6 +116,28 @@ void HttpServer::serve(QTcpSocket* socket)
                      + reason(response.status) + "\r\n";
     for (const auto& h : response.headers)
         out += h.first + ": " + h.second + "\r\n";
+    if (response.streamBytes != 0) {
+        if (response.streamBytes > 0)
+            out += "Content-Length: " + QByteArray::number(response.streamBytes) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        socket->write(out);
+        // Topped up as the client drains the socket: the server itself holds little.
+        auto left = std::make_shared<qint64>(response.streamBytes);
+        const auto pump = [socket, left] {
+            static const QByteArray chunk(64 * 1024, 'x');
+            while (*left != 0 && socket->bytesToWrite() < 4 * chunk.size()) {
+                const qint64 n = *left < 0 ? chunk.size() : qMin<qint64>(*left, chunk.size());
+                socket->write(chunk.constData(), n);
+                if (*left > 0)
+                    *left -= n;
+            }
+            if (*left == 0 && socket->state() == QAbstractSocket::ConnectedState)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += response.body;

@@ -27,6 +27,9 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         bool hang = false; // accept and never answer
         int delayMs = 0;   // answer this long after the request arrived
+        // A generated body of this many bytes instead of body, announced by its length and
+        // written only as fast as the client takes it; -1: one without end and without length.
+        qint64 streamBytes = 0;
     };
 
     explicit HttpServer(QObject* parent = nullptr);
