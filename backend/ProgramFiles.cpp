@@ -2,6 +2,7 @@
 
 #include "backend/BannerFetcher.h"
 
+#include <QCollator>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -85,36 +86,51 @@ bool ProgramFiles::save(const QJsonObject& program, const QString& path)
 QByteArrayList ProgramFiles::rows(const QJsonArray& programs, const QDate& today)
 {
     static const char* const copied[] = {"id", "title", "channel", "begin", "end", "time", "rating", "genre"};
-    // Each programme's place in the browse page's default order (with a hash first, then the
-    // newest hash date, then the air time, all descending), so that the page lists them by it
-    // instead of sorting thousands of rows with a script comparison.
-    struct Key {
-        bool hasHash;
-        QString newest;
-        QString time;
-        int index;
+    // Each programme's place in the browse page's three orders, so that the page lists them by
+    // rank instead of sorting thousands of rows with a script comparison on the window's thread:
+    // by update (the newest episode's date, then the air time, both descending), by rating
+    // (highest first, an unknown rating as zero) and by title (Korean collation).
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    const auto ratingOf = [](const QString& rating) {
+        const QRegularExpressionMatch m = number.match(rating);
+        return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
     };
-    std::vector<Key> keys;
-    keys.reserve(size_t(programs.size()));
-    for (int i = 0; i < programs.size(); ++i) {
+    const auto lastKeyOf = [](const QJsonObject& p) {
+        const QJsonObject episode = p.value(QStringLiteral("episode")).toObject();
+        return episode.isEmpty() ? QString() : episode.keys().last();
+    };
+    const int count = programs.size();
+    const auto n = static_cast<size_t>(count);
+    std::vector<QString> lastKeys(n), times(n), titles(n);
+    std::vector<double> ratings(n);
+    for (int i = 0; i < count; ++i) {
         const QJsonObject p = programs.at(i).toObject();
-        const QJsonValue hash = p.value(QStringLiteral("hash"));
-        const QStringList dates = hash.toObject().keys();
-        keys.push_back({!hash.isUndefined(), dates.isEmpty() ? QString() : dates.last(),
-                        p.value(QStringLiteral("time")).toString(), i});
+        lastKeys[size_t(i)] = lastKeyOf(p);
+        times[size_t(i)] = p.value(QStringLiteral("time")).toString();
+        titles[size_t(i)] = p.value(QStringLiteral("title")).toString();
+        ratings[size_t(i)] = ratingOf(p.value(QStringLiteral("rating")).toString());
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.hasHash != b.hasHash)
-            return a.hasHash;
-        if (!a.hasHash)
-            return false;
-        if (a.newest != b.newest)
-            return a.newest > b.newest;
-        return a.time > b.time;
+    const auto ranked = [count](auto before) {
+        std::vector<int> order(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            order[size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), before);
+        std::vector<int> rank(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r)
+            rank[size_t(order[size_t(r)])] = r;
+        return rank;
+    };
+    const std::vector<int> dateRank = ranked([&](int a, int b) {
+        if (lastKeys[size_t(a)] != lastKeys[size_t(b)])
+            return lastKeys[size_t(a)] > lastKeys[size_t(b)];
+        return times[size_t(a)] > times[size_t(b)];
     });
-    std::vector<int> rank(keys.size());
-    for (size_t r = 0; r < keys.size(); ++r)
-        rank[size_t(keys[r].index)] = int(r);
+    const std::vector<int> ratingRank = ranked([&](int a, int b) { return ratings[size_t(a)] > ratings[size_t(b)]; });
+    QCollator collator{QLocale(QLocale::Korean, QLocale::SouthKorea)};
+    collator.setNumericMode(true);
+    const std::vector<int> titleRank = ranked([&](int a, int b) {
+        return collator.compare(titles[size_t(a)], titles[size_t(b)]) < 0;
+    });
 
     QByteArrayList parts;
     QJsonArray out;
@@ -128,12 +144,8 @@ QByteArrayList ProgramFiles::rows(const QJsonArray& programs, const QDate& today
         }
         // QJsonObject keeps its keys sorted, so the last key is the newest date, as the pages'
         // own key order of the parsed object would give.
-        const QJsonValue hash = p.value(QStringLiteral("hash"));
-        row.insert(QStringLiteral("hasHash"), !hash.isUndefined());
-        const QStringList hashKeys = hash.toObject().keys();
-        row.insert(QStringLiteral("newest"), hashKeys.isEmpty() ? QString() : hashKeys.last());
         const QJsonObject episode = p.value(QStringLiteral("episode")).toObject();
-        const QString lastKey = episode.isEmpty() ? QString() : episode.keys().last();
+        const QString& lastKey = lastKeys[size_t(i)];
         row.insert(QStringLiteral("lastKey"), lastKey);
         row.insert(QStringLiteral("lastEpisode"), lastKey.isEmpty() ? QJsonValue(QString()) : episode.value(lastKey));
 
@@ -142,7 +154,6 @@ QByteArrayList ProgramFiles::rows(const QJsonArray& programs, const QDate& today
         const QString rating = p.value(QStringLiteral("rating")).toString();
         row.insert(QStringLiteral("rating"), rating);
         // As parseFloat: the leading number, NaN when there is none.
-        static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
         const QRegularExpressionMatch m = number.match(rating);
         if (m.hasMatch()) // else the page's own parseFloat gives its NaN
             row.insert(QStringLiteral("ratingValue"), m.captured(0).trimmed().toDouble());
@@ -154,7 +165,9 @@ QByteArrayList ProgramFiles::rows(const QJsonArray& programs, const QDate& today
         if (began.isValid() && began.daysTo(today) < 4 * 7)
             genres += QStringLiteral("/신작");
         row.insert(QStringLiteral("genres"), genres);
-        row.insert(QStringLiteral("dateRank"), rank[size_t(i)]);
+        row.insert(QStringLiteral("dateRank"), dateRank[size_t(i)]);
+        row.insert(QStringLiteral("ratingRank"), ratingRank[size_t(i)]);
+        row.insert(QStringLiteral("titleRank"), titleRank[size_t(i)]);
 
         out.append(row);
         if (out.size() == kRowsPerPart) {

@@ -44,12 +44,13 @@ public:
     static constexpr int kRowsPerPart = 250;
     // Compact JSON arrays of kRowsPerPart rows (at least one array, maybe empty) with, per
     // programme, only what a list row needs and the keys the list sorts by: id, title, channel,
-    // begin, end, time, rating (empty when missing), genre, hasHash, newest (newest hash date),
-    // lastKey (newest episode date), lastEpisode (its episode text), ratingValue (the rating's
-    // leading number, when it has one), genres (the genre with "/완결" for an ended programme
-    // and "/신작" for one begun less than four weeks before today) and dateRank (the row's place
-    // in the newest-first order). The synopses and hashes stay in the programme files, read
-    // when a programme is opened.
+    // begin, end, time, rating (empty when missing), genre, lastKey (newest episode date),
+    // lastEpisode (its episode text), ratingValue (the rating's leading number, when it has one),
+    // genres (the genre with "/완결" for an ended programme and "/신작" for one begun less than
+    // four weeks before today), and the row's place in each of the browse page's orders:
+    // dateRank (newest episode first, then the later air time), ratingRank (highest rating
+    // first, an unknown one as zero) and titleRank (Korean collation of the title). The synopses
+    // and hashes stay in the programme files, read when a programme is opened.
     static QByteArrayList rows(const QJsonArray& programs, const QDate& today);
 
 signals:

@@ -190,9 +190,7 @@ private slots:
             if (i % 50 == 0)
                 p.remove("hash");
             catalogue.replace(i, p);
-            const bool hashed = p.contains("hash");
-            key.insert(p.value("id").toString(), {hashed ? "1" : "0", hashed ? p.value("hash").toObject().keys().last() : "",
-                                                  hashed ? p.value("time").toString() : ""});
+            key.insert(p.value("id").toString(), {p.value("episode").toObject().keys().last(), p.value("time").toString()});
             ids << p.value("id").toString();
         }
         backEnd()->m_programs = catalogue;
@@ -209,11 +207,51 @@ private slots:
             listed.insert(cell(browse, i, "id").toString());
         QCOMPARE(listed.size(), n);
 
+        // "프로그램 2" before "프로그램 10": the titles' numbers are read as numbers.
         page("_PAGE_BROWSE_")->property("m_tab").value<QObject*>()->setProperty("currentIndex", 2);
         QStringList byTitle;
         for (int i = 0; i < browse->rowCount(); ++i)
             byTitle << cell(browse, i, "id").toString();
         QCOMPARE(byTitle, ids);
+    }
+
+    // Each order lists what its name says, on a catalogue whose own order is none of them, and
+    // "NEW!" marks only a programme still on air.
+    void browseOrders_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("업데이트순") << 0 << QStringList{"다시 만난 세계", "가족 오락관", "하늘 정원", "나의 아저씨"};
+        QTest::newRow("시청률순") << 1 << QStringList{"나의 아저씨", "하늘 정원", "다시 만난 세계", "가족 오락관"};
+        QTest::newRow("가나다순") << 2 << QStringList{"가족 오락관", "나의 아저씨", "다시 만난 세계", "하늘 정원"};
+    }
+    void browseOrders()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, titles);
+        const auto programme = [](const char* id, const char* title, const char* rating, const char* last,
+                                  const char* time, const char* end) {
+            return QJsonObject{{"id", id}, {"title", QString::fromUtf8(title)}, {"rating", rating},
+                               {"begin", "2019-01-01"}, {"end", end}, {"time", time},
+                               {"episode", QJsonObject{{"2019.01.05", "1"}, {last, "2"}}},
+                               {"hash", QJsonObject{{"2019.01.05", QJsonArray{"0720|x|f"}}}}};
+        };
+        backEnd()->m_programs = QJsonArray{programme("sky", "하늘 정원", "7.5", "2026.12.01", "20:00", ""),
+                                           programme("family", "가족 오락관", "", "2026.12.16", "21:00", "2026-12-16"),
+                                           programme("mister", "나의 아저씨", "12.1", "2019.04.13", "21:00", ""),
+                                           programme("again", "다시 만난 세계", "3", "2026.12.16", "22:00", "")};
+        feed();
+        page("_PAGE_BROWSE_")->property("m_tab").value<QObject*>()->setProperty("currentIndex", tab);
+        QAbstractItemModel* browse = listModel("_PAGE_BROWSE_");
+        QStringList listed;
+        for (int i = 0; i < browse->rowCount(); ++i) {
+            listed << cell(browse, i, "title").toString();
+            QCOMPARE(cell(browse, i, "hasNew").toBool(), cell(browse, i, "id").toString() != "family");
+        }
+        QCOMPARE(listed, titles);
+        if (tab == 0)
+            QCOMPARE(cell(browse, 0, "text").toString(), QString("26.12.16"));
+        QCOMPARE(page("_PAGE_BROWSE_")->property("m_categories").toStringList().at(tab), QString(QTest::currentDataTag()));
     }
 
     // A programme opened while the files of its catalogue are still being written shows.

@@ -12,7 +12,7 @@ Rectangle {
     property var m_id2title: ({})
     property alias m_list: i_browse_list
     property alias m_tab: i_browse_tab
-    readonly property var m_categories: ["업데이트순", "시청율순", "가나다순", "드라마", "예능", "시사", "여행",
+    readonly property var m_categories: ["업데이트순", "시청률순", "가나다순", "드라마", "예능", "시사", "여행",
                                          "음악", "음식", "신작", "완결", "초성검색"]
 
     CTabList {
@@ -124,21 +124,9 @@ Rectangle {
         var keys = p.episode ? Object.keys(p.episode) : []
         return keys.length ? p.episode[keys[keys.length - 1]] : ""
     }
-    function newestHashKey(p) {
-        var keys = p.hash ? Object.keys(p.hash) : []
-        var newest = ""
-        for (var i = 0; i < keys.length; ++i)
-            if (keys[i] > newest)
-                newest = keys[i]
-        return newest
-    }
     // Rows from the back end come with their sort keys; a full programme has them computed here,
     // once, so that no comparison walks a programme's dates.
     function prepareKeys(p) {
-        if (p.hasHash === undefined)
-            p.hasHash = p.hash !== undefined
-        if (p.newest === undefined)
-            p.newest = newestHashKey(p)
         if (p.lastKey === undefined) {
             var keys = p.episode ? Object.keys(p.episode) : []
             p.lastKey = keys.length ? keys[keys.length - 1] : ""
@@ -148,19 +136,20 @@ Rectangle {
         if (p.ratingValue === undefined)
             p.ratingValue = parseFloat(p.rating) || 0
     }
+    // The page's three orders, as the back end ranks them (ProgramFiles::rows); these serve a
+    // catalogue handed over whole, without ranks.
     function sortByDate(a, b) {
-        if (a.hasHash !== b.hasHash)
-            return a.hasHash ? -1 : 1
-        if (!a.hasHash)
-            return 0
-        if (a.newest !== b.newest)
-            return a.newest > b.newest ? -1 : 1
+        if (a.lastKey !== b.lastKey)
+            return a.lastKey > b.lastKey ? -1 : 1
         if (a.time !== b.time)
             return a.time > b.time ? -1 : 1
         return 0
     }
     function sortByRating(a, b) {
         return b.ratingValue - a.ratingValue
+    }
+    function sortByTitle(a, b) {
+        return String(a.title).localeCompare(String(b.title))
     }
     function startOfToday() {
         var now = new Date()
@@ -196,7 +185,8 @@ Rectangle {
                 p.rating = ""
             prepareKeys(p)
             p.isFavorite = i_page_favorite.isFavorite(p.id)
-            p.hasNew = !i_page_history.watched(p.id, p.lastEpisode)
+            // New only for a programme still on air whose newest episode the user has not seen.
+            p.hasNew = (p.end === undefined || p.end === "") && !i_page_history.watched(p.id, p.lastEpisode)
             if (p.genres !== undefined) {
                 p.genre = p.genres // the back end added the tags below already
             } else {
@@ -233,30 +223,33 @@ Rectangle {
             return p.visible === 1
         return p.genre.indexOf(m_categories[row]) >= 0
     }
-    // The programmes in the newest-first order by the ranks the back end made, or null when
-    // they are missing or disagree with sortByDate (a sort is then needed).
-    function byRank(programs) {
+    // The programmes in the order of rank key (dateRank, ratingRank, titleRank) the back end
+    // made, or null when the ranks are missing or disagree with the page's own comparison (a
+    // sort is then needed).
+    function byRank(programs, key, compare) {
         var list = new Array(programs.length)
         for (var i = 0; i < programs.length; ++i) {
-            var r = programs[i].dateRank
+            var r = programs[i][key]
             if (r === undefined || r < 0 || r >= programs.length || list[r] !== undefined)
                 return null
             list[r] = programs[i]
         }
-        for (var k = 1; k < list.length; ++k)
-            if (sortByDate(list[k - 1], list[k]) > 0)
-                return null
+        // The title order is the collator's, which a script comparison may not match exactly.
+        if (key !== "titleRank")
+            for (var k = 1; k < list.length; ++k)
+                if (compare(list[k - 1], list[k]) > 0)
+                    return null
         return list
     }
     function refreshList() {
         var row = i_browse_tab.currentIndex
-        var list = row === 0 ? byRank(m_program) : null
+        // Categories list their programmes newest first, like 업데이트순.
+        var key = row === 1 ? "ratingRank" : row === 2 ? "titleRank" : "dateRank"
+        var compare = row === 1 ? sortByRating : row === 2 ? sortByTitle : sortByDate
+        var list = byRank(m_program, key, compare)
         if (list === null) {
             list = m_program.slice()
-            if (row === 0)
-                list.sort(sortByDate)
-            else if (row === 1)
-                list.sort(sortByRating)
+            list.sort(compare)
         }
         var rows = []
         var at = {}

@@ -108,19 +108,25 @@ TestCase {
         compare(ids(), ["b", "c", "a"])
         // An unknown rating sorts as zero and shows as "-", not as a rating of 0%.
         compare(browse.m_list.model.get(2).text, "-")
-        tab.currentIndex = 0   // by update: those without hash last
+        tab.currentIndex = 0   // by update: the newest episode first, then the later air time
         compare(ids(), ["c", "a", "b"])
         compare(browse.m_list.model.get(0).text, "18.07.16")
         tab.currentIndex = 11
         compare(ids(), [])
         browse.filter(["ㄱ", "ㅅ"])
-        compare(ids(), ["a", "c"])
+        compare(ids(), ["c", "a"]) // newest first, as every category lists
         browse.filter(["ㅅ", "ㄱ"])
         compare(ids(), [])
         browse.filter(["ㄱ", "ㅅ"])
         browse.filter([])
         compare(ids(), [])
-        tab.currentIndex = 2
+        tab.currentIndex = 2   // by title: 가온, 강아지, 나중
+        compare(ids(), ["a", "c", "b"])
+        // "NEW!" only on a programme still on air: b has ended.
+        tab.currentIndex = 0
+        compare(browse.m_list.model.get(2).id, "b")
+        compare(browse.m_list.model.get(2).hasNew, false)
+        compare(browse.m_list.model.get(0).hasNew, true)
     }
 
     function test_favourites() {
