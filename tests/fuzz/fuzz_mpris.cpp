@@ -120,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
     }
+    // The stand-in's own m_id is a QML property, kept on the JavaScript heap: its first value
+    // again lets the collection free the input's string.
+    if (s.bar)
+        s.bar->setProperty("m_id", QStringLiteral("x"));
     s.backEnd->m_torrent.pendingHash.clear();
     s.backEnd->m_search.stop();
     s.backEnd->settle();
