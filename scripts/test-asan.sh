@@ -26,8 +26,10 @@ fi
 cmake --build build-asan -j"$JOBS"
 echo "test-asan: built in $(( $(date +%s) - START )) s"
 
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"
-export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
+# The suite still runs with the interim suppressions of whole libraries and the fast unwinder
+# (see tests/sanitizers/lsan-suite.supp); scripts/fuzz.sh sets its own.
+export ASAN_OPTIONS="detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan-suite.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 
 RUN=()
