@@ -11,6 +11,8 @@
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 
+#include <sanitizer/lsan_interface.h>
+
 class FuzzBackEnd : public BackEnd
 {
 public:
@@ -23,9 +25,29 @@ public:
         gotCommand();
     }
 
+    // After each input: the stand-in scene forgets the calls it logged and the JavaScript
+    // engine collects what the input left behind, so a string the input handed to the scene
+    // is freed rather than held where the leak check cannot see it (the engine's own heap).
+    void settle()
+    {
+        m_commands.clear();
+        if (QObject* root = m_engine ? m_engine->rootObjects().value(0) : nullptr)
+            root->setProperty("m_log", QVariantList());
+        if (m_engine)
+            m_engine->collectGarbage();
+    }
+
     static FuzzBackEnd* instance()
     {
-        static FuzzBackEnd* backEnd = make();
+        // What the set-up allocates lives as long as the process; the engine's share of it is held
+        // from the JavaScript heap, which the leak check does not scan.
+        static FuzzBackEnd* backEnd = [] {
+            __lsan_disable();
+            FuzzBackEnd* made = make();
+            made->settle();
+            __lsan_enable();
+            return made;
+        }();
         return backEnd;
     }
 

@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         b->m_commands.clear();
         b->command(line);
     }
-    b->m_commands.clear();
+    b->settle();
     return 0;
 }

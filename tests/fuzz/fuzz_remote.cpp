@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     b->m_remote.receive(QByteArray(reinterpret_cast<const char*>(data), int(size)),
                         QHostAddress(QHostAddress::LocalHost));
     b->m_search.stop();
-    b->m_commands.clear();
+    b->settle();
     return 0;
 }

@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     b->m_commands = QStringList{QStringLiteral("wait"), QStringLiteral("wait")};
     const QString kind = (data[0] & 1) ? QStringLiteral("init") : QStringLiteral("update");
     b->script(QString::fromUtf8(reinterpret_cast<const char*>(data) + 1, int(size) - 1), kind);
-    b->m_commands.clear();
+    b->settle();
     return 0;
 }

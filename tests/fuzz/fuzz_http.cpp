@@ -1,0 +1,88 @@
+// Whatever a server answers to a GET: the input is the whole response (status line, headers,
+// body), served raw by a loopback server for every connection the request makes (redirects
+// included), and read by the HTTP client into memory or into a file, as scripts, result pages
+// and banners are read. The first byte picks memory or file.
+#include "FuzzTemp.h"
+#include "net/Http.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+class FuzzHttp : public Http
+{
+    Q_OBJECT
+
+public:
+    bool done = false;
+
+public slots:
+    void finish() { done = true; }
+};
+
+// Small limits, where the client has them, so inputs of a few KiB reach them.
+template <typename T, typename = void>
+struct HasLimits : std::false_type {};
+template <typename T>
+struct HasLimits<T, std::void_t<decltype(std::declval<T&>().setLimits(qint64(), qint64()))>> : std::true_type {};
+
+template <typename T>
+void smallLimits(T& http)
+{
+    if constexpr (HasLimits<T>::value)
+        http.setLimits(2048, 3072);
+}
+
+QByteArray g_response;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    (void)app;
+    static QTcpServer* server = [] {
+        auto* s = new QTcpServer;
+        s->listen(QHostAddress::LocalHost);
+        QObject::connect(s, &QTcpServer::newConnection, s, [s] {
+            while (QTcpSocket* socket = s->nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                socket->write(g_response);
+                socket->disconnectFromHost();
+            }
+        });
+        // Redirects to any other host land here too: nothing leaves the machine.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), s->serverPort()));
+        return s;
+    }();
+    if (size < 1)
+        return 0;
+    g_response = QByteArray(reinterpret_cast<const char*>(data) + 1, int(size) - 1);
+    const bool toFile = data[0] & 1;
+
+    // One client for the whole run, as each reader of the program keeps its own.
+    static FuzzHttp http;
+    static const bool limited = (smallLimits(http), true);
+    (void)limited;
+    http.done = false;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/c").arg(server->serverPort());
+    http.get(url, toFile ? fuzzScratch() + QStringLiteral("/body") : QString(), &http, SLOT(finish()));
+    const QDeadlineTimer deadline(5000);
+    while (!http.done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    http.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
+
+#include "fuzz_http.moc"
