@@ -427,12 +427,9 @@ void BackEnd::gotCommand()
 {
     m_lastCommandTime = QDateTime::currentDateTime();
     const bool init = m_commandKind == QLatin1String("init");
-    if (init) {
-        QString time = m_lastCommandTime.toString(Qt::ISODate).mid(2);
-        time.replace(QLatin1Char('-'), QLatin1Char('.'));
-        time.replace(QLatin1Char('T'), QStringLiteral("   "));
-        callMethod(QStringLiteral("_BUSY_"), QStringLiteral("setTextB"), time);
-    }
+    // The overlay says what it waits for next, in words, rather than when the script came.
+    if (init)
+        callMethod(QStringLiteral("_BUSY_"), QStringLiteral("setTextB"), QStringLiteral("프로그램 목록을 받는 중입니다"));
 
     // A script run from the queue was asked for (at start, by the user, hourly): its outcome is
     // said, whatever the retries beside the queue kept quiet about.

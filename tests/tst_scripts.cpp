@@ -308,13 +308,11 @@ private slots:
         QCOMPARE(log(), QStringList{"credit"});
     }
 
-    void initShowsFetchTime()
+    void initSaysWhatComesNext()
     {
         startBackEnd();
         runScript("init", "");
-        const QString shown = log().value(0);
-        QVERIFY2(QRegularExpression("^setTextB:\\d\\d\\.\\d\\d\\.\\d\\d   \\d\\d:\\d\\d:\\d\\d$")
-                     .match(shown).hasMatch(), qPrintable(shown));
+        QCOMPARE(log().value(0), QString("setTextB:프로그램 목록을 받는 중입니다"));
     }
 
     void hourlyUpdate()
