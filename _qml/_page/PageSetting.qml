@@ -101,7 +101,8 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
-            text: "버전 " + i_main.m_version + "  ·  ZEBO, 한국 TV를 토렌트로\n" + i_setting.m_updateTime + " / B001"
+            text: "버전 " + i_main.m_version + "  ·  ZEBO, 한국 TV를 토렌트로\n"
+                  + (i_setting.m_updateTime !== "" ? i_setting.m_updateTime + " / " : "") + "B001"
             function updateTime() {
                 var now = new Date()
                 i_setting.m_updateTime = now.getDate() + "." + now.getHours() + "." + now.getMinutes()
