@@ -171,10 +171,19 @@ bool generate(const QString& dir, int seconds, QString* error)
         p.insert(QStringLiteral("rating"), QString::fromLatin1(s.rating));
         p.insert(QStringLiteral("genre"), QString::fromUtf8(s.genre));
 
-        // The last broadcast day on or before the end (or today), then weekly backwards.
-        QDate last = end.isValid() ? end : today;
-        while (last.dayOfWeek() != s.weekday)
-            last = last.addDays(-1);
+        // The last broadcast day on or before the end (or yesterday), then weekly backwards. A
+        // programme whose newest episode is a listed video aired today instead, so that the
+        // newest programme of the list, the first row by update, is one that plays, whatever
+        // the day of the week.
+        bool listedVideo = false;
+        for (const Clip& clip : clips)
+            listedVideo |= QLatin1String(clip.id) == QLatin1String(s.id) && QLatin1String(clip.where) == QLatin1String("media");
+        QDate last = end.isValid() ? end : today.addDays(-1);
+        if (listedVideo && !end.isValid())
+            last = today;
+        else
+            while (last.dayOfWeek() != s.weekday)
+                last = last.addDays(-1);
         QList<QDate> dates;
         for (int i = s.episodes - 1; i >= 0; --i) {
             const QDate d = last.addDays(-7 * i);
