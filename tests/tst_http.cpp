@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "ResidentMemory.h"
+
 #include "HttpServer.h"
 #include "net/Http.h"
 
@@ -233,18 +235,6 @@ private slots:
         QVERIFY(c.data.isEmpty());
         QVERIFY(!c.isBusy());
         QVERIFY(!QFile::exists(path));
-    }
-
-    static qint64 residentKiB()
-    {
-        QFile f("/proc/self/status");
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-        return 0;
     }
 
     // A body far past the cap never sits in memory: it is taken as it arrives, and the request

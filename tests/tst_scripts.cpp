@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "ResidentMemory.h"
+
 #include "CommandLog.h"
 #include "HttpServer.h"
 #include "Publisher.h"
@@ -467,18 +469,6 @@ private slots:
         }
         QVERIFY(paths.size() > 5);
         QVERIFY2(open.isEmpty(), qPrintable(open.join('\n')));
-    }
-
-    static qint64 residentKiB()
-    {
-        QFile f("/proc/self/status");
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-        return 0;
     }
 
     // Banner hosts that never stop sending cost only their pictures: the list is there, memory
