@@ -151,13 +151,36 @@ Rectangle {
         onActivated: i_player_play.clicked()
     }
     Shortcut {
+        // Return presses the focused button of an open prompt; it never toggles full screen.
         sequence: "Return"
-        onActivated: i_main.promptKey("enter") || i_player_full.clicked()
+        onActivated: i_main.promptKey("enter")
     }
     Shortcut {
-        // Esc leaves full screen, or answers an open prompt as its cancel button would.
+        // Esc answers an open prompt as its cancel button would, or leaves full screen.
         sequence: "Esc"
-        onActivated: i_main.prompt() || i_main_help.visible ? i_main.back() : i_player_full.clicked()
+        onActivated: {
+            if (i_main.prompt() || i_main_help.visible)
+                i_main.back()
+            else if (i_main.m_fullScreen)
+                i_player_full.clicked()
+        }
+    }
+    Shortcut {
+        sequences: ["F", "F11"]
+        onActivated: if (!i_main.prompt()) i_player_full.clicked()
+    }
+    // The keyboard's media keys, for when the window has them rather than the desktop.
+    Shortcut {
+        sequence: "Toggle Media Play/Pause"
+        onActivated: i_player_play.clicked()
+    }
+    Shortcut {
+        sequence: "Media Play"
+        onActivated: if (!i_player_bar.m_isPlaying) i_player_play.clicked()
+    }
+    Shortcut {
+        sequence: "Media Pause"
+        onActivated: if (i_player_bar.m_isPlaying) i_player_play.clicked()
     }
     Shortcut {
         sequence: "Up"

@@ -148,7 +148,7 @@ ApplicationWindow {
     Shortcut { sequences: ["1", "v"]; onActivated: i_main.showTab(0) }
     Shortcut { sequences: ["2", "p"]; onActivated: i_main.showTab(1) }
     Shortcut { sequences: ["3", "s"]; onActivated: i_main.showTab(2) }
-    Shortcut { sequences: ["4", "f"]; onActivated: i_main.showTab(3) }
+    Shortcut { sequences: ["4"]; onActivated: i_main.showTab(3) }
     Shortcut { sequences: ["5", "h"]; onActivated: i_main.showTab(4) }
     Shortcut { sequences: ["6", "t"]; onActivated: i_main.showTab(5) }
     Shortcut {

@@ -34,6 +34,31 @@ Rectangle {
         }
     }
 
+    // What an empty page is for, and how to fill it.
+    Column {
+        objectName: "_FAVORITE_EMPTY_"
+        visible: i_favorite_list.model.count === 0
+        anchors.centerIn: parent
+        width: parent.width * 0.8
+        spacing: i_favorite.height * 0.02
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: "white"
+            font.pixelSize: Math.max(18, i_favorite.height * 0.045)
+            text: "즐겨찾기한 프로그램이 없습니다"
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: "#bbbbbb"
+            font.pixelSize: Math.max(14, i_favorite.height * 0.03)
+            text: "찾기나 프로그램 화면에서 하트를 누르면 여기에 모입니다"
+        }
+    }
+
     property var m_set: ({})     // id -> true, for the ids of m_favorite
     property var m_marked: ({})  // id -> true, for the browse rows whose heart is on
     property var m_row: ({})     // id -> row of the list model

@@ -66,11 +66,22 @@ Rectangle {
         id: i_tv_mouse
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: {
-            if (i_main.m_dt || !i_main.m_cleanScreen)
-                i_main_player.m_b_play.clicked()
-            else
-                i_tv.clean(false)
+        // A click plays or pauses once it is clear it is not the first of a double-click, which
+        // toggles full screen instead: a double-click never plays and pauses in one go.
+        onClicked: i_tv_click.restart()
+        onDoubleClicked: {
+            i_tv_click.stop()
+            i_main_player.m_b_full.clicked()
+        }
+        Timer {
+            id: i_tv_click
+            interval: Qt.styleHints.mouseDoubleClickInterval
+            onTriggered: {
+                if (i_main.m_dt || !i_main.m_cleanScreen)
+                    i_main_player.m_b_play.clicked()
+                else
+                    i_tv.clean(false)
+            }
         }
     }
 

@@ -142,6 +142,15 @@ TestCase {
         compare(favorite.m_list.count, 2)
         // By title: 강아지 시사 before 나중 이야기.
         compare(favorite.m_list.model.get(0).id, "c")
+        // An empty page says so and how to fill it; a listed one does not.
+        win.visible = true
+        win.showTab(3)
+        var empty = findChild(favorite, "_FAVORITE_EMPTY_")
+        verify(!empty.visible)
+        favorite.toggle("b")
+        favorite.toggle("c")
+        compare(favorite.m_list.count, 0)
+        verify(empty.visible)
     }
 
     function test_history() {

@@ -144,6 +144,40 @@ TestCase {
         verify(!win.m_fullScreen)
         compare([win.x, win.y, win.width, win.height], before)
     }
+    // F and F11 toggle full screen, Esc only leaves it, Return never touches it, and F is no
+    // longer a way to the favourites tab.
+    function test_fullScreenKeys_data() {
+        return [
+            { tag: "F", keys: [Qt.Key_F], full: true },
+            { tag: "F11", keys: [Qt.Key_F11], full: true },
+            { tag: "F F", keys: [Qt.Key_F, Qt.Key_F], full: false },
+            { tag: "F Esc", keys: [Qt.Key_F, Qt.Key_Escape], full: false },
+            { tag: "Esc", keys: [Qt.Key_Escape], full: false },
+            { tag: "Return", keys: [Qt.Key_Return], full: false },
+            { tag: "F Return", keys: [Qt.Key_F, Qt.Key_Return], full: true }
+        ]
+    }
+    function test_fullScreenKeys(data) {
+        win.requestActivate()
+        tryVerify(function() { return win.active })
+        verify(!win.m_fullScreen)
+        var tab = win.m_tab.m_currentIndex
+        for (var i = 0; i < data.keys.length; ++i)
+            keyClick(data.keys[i])
+        compare(win.m_fullScreen, data.full)
+        compare(win.m_tab.m_currentIndex, tab)
+        if (win.m_fullScreen)
+            win.toggleFullScreen()
+    }
+    function test_doubleClickOnThePictureTogglesFullScreen() {
+        win.showTab(0)
+        var tv = findChild(win, "_PAGE_TV_")
+        verify(!win.m_fullScreen)
+        mouseDoubleClickSequence(tv, tv.width / 2, tv.height / 2)
+        tryVerify(function() { return win.m_fullScreen })
+        mouseDoubleClickSequence(tv, tv.width / 2, tv.height / 2)
+        tryVerify(function() { return !win.m_fullScreen })
+    }
     // The quit prompt opens with the cursor on its cancel button: Right moves to the OK button
     // and Return presses it; Return never toggles full screen while a prompt is open.
     function test_promptKeys_data() {
