@@ -36,8 +36,10 @@ constexpr int kDeadlineStepMs = 300;
 // close by a moment, and another thread (stop, quit, the next file) may trigger that token in
 // between. So the cookie is a number, never freed memory: a cancel for a reader that is closed
 // finds nothing.
+// Never destroyed: at exit the player's threads may still close a stream after static
+// destructors ran, and a reader still open then stays reachable instead of dangling.
 std::mutex readersLock;
-std::unordered_map<quintptr, PieceReader*> readers;
+std::unordered_map<quintptr, PieceReader*>& readers = *new std::unordered_map<quintptr, PieceReader*>;
 quintptr lastCookie = 0;
 
 // With readersLock held.
