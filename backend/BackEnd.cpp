@@ -20,14 +20,20 @@
 
 #include <sys/stat.h>
 
-BackEnd* BackEnd::m_inst = nullptr;
 QString BackEnd::m_pathData;
 
 BackEnd::BackEnd(QQmlApplicationEngine* engine)
     : Http(nullptr)
     , m_engine(engine)
+    , m_bridge(engine)
+    , m_torrent(m_paths)
+    , m_playback(m_torrent, m_bridge, *this, m_paths)
+    , m_search(m_bridge, *this, m_paths, *this, m_playLog, m_playback)
+    , m_monitor(m_torrent, m_playback, m_cache, m_bridge, *this, m_paths, *this)
+    , m_cache(m_paths, m_bridge, m_playback)
+    , m_remote(&m_bridge)
+    , m_opener(m_bridge, *this, m_paths, m_torrent, m_search, m_playback)
 {
-    m_inst = this;
     if (!engine)
         return;
 
@@ -43,6 +49,7 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     qDebug() << "version" << settings.value(QStringLiteral("version")).toString();
 
     m_pathData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    m_paths.data = m_pathData;
     setProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_pathData"), m_pathData);
 
     m_pathProgram = m_pathData + QStringLiteral("/program");
@@ -97,6 +104,18 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
 
     m_programTimer.setSingleShot(true);
     connect(&m_programTimer, &QTimer::timeout, this, &BackEnd::programTimedOut);
+    connect(&m_torrent, &Torrent::finished, this, [this](const QString& hash) {
+        // Independent tests: one torrent may be both.
+        if (hash == m_torrent.programHash)
+            gotProgram();
+        if (hash == m_torrent.upgradeHash)
+            gotUpgrade();
+    });
+    connect(&m_remote, &Remote::showRequested, this,
+            [this](const QString& id, const QString& episode, const QString& date, const QString& hash) {
+                m_search.start(id, episode, date, true, hash);
+            });
+    connect(&m_monitor, &Monitor::played, &m_remote, &Remote::sendStats);
     connect(&m_catalogue, &CatalogueLoader::loaded, this, &BackEnd::gotCatalogue);
     connect(&m_retry, &ScriptRetry::due, this, &BackEnd::retryScript);
     connect(&m_retryHttp, &Http::completed, this, &BackEnd::gotRetryScript);
@@ -117,8 +136,6 @@ BackEnd::~BackEnd()
             logSeek(hash, QString::number(player->property("position").toInt()));
     }
     m_playLog.save();
-    if (m_inst == this)
-        m_inst = nullptr;
 }
 
 // ---- command queue ---------------------------------------------------------------------------
@@ -366,11 +383,7 @@ bool BackEnd::execute(const QString& line)
     }
     if (verb == QLatin1String("search") && n == 2 && f.at(1) == QLatin1String("cancel")) {
         m_search.stop();
-        m_search.m_status = QStringLiteral("finished");
-        if (!m_torrent.pendingHash.isEmpty()) {
-            m_torrent.removeByHash(m_torrent.pendingHash, false);
-            m_torrent.pendingHash.clear();
-        }
+        m_playback.cancelPending();
         return false;
     }
 
@@ -826,9 +839,9 @@ void BackEnd::queue(const QString& hash, const QString& pause)
     const QString episode = r.value(QStringLiteral("episode")).toString();
     command(QStringLiteral("play|") + r.value(QStringLiteral("filePath")).toString() + QLatin1Char('|')
             + recordHash + QLatin1Char('|') + id + QLatin1Char('|') + episode + QLatin1Char('|') + pause);
-    if (hash != m_torrent.streamHash) {
+    if (hash != m_playback.streamHash()) {
         const QString h = recordHash.toLower();
-        m_torrent.removeByHash(m_torrent.streamHash, false);
+        m_torrent.removeByHash(m_playback.streamHash(), false);
         m_torrent.addByHash(h, m_pathCache + QLatin1Char('/') + h, isPublished(h, id));
         m_monitor.start(h, id, episode, true);
     } else {
@@ -949,12 +962,6 @@ void BackEnd::feedBrowse(const QByteArrayList& parts, int i)
     QTimer::singleShot(1, this, &BackEnd::next);
 }
 
-QString BackEnd::jsonString(const QString& s)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
 void BackEnd::updateCache()
 {
     m_cache.updateCacheFiles();
@@ -966,7 +973,7 @@ void BackEnd::updateCache()
             continue;
         text += QStringLiteral("{\"filePath\":") + jsonString(file.filePath())
                 + QStringLiteral(",\"fileName\":") + jsonString(file.fileName())
-                + QStringLiteral(",\"hash\":") + jsonString(findHashFromPath(file.path()))
+                + QStringLiteral(",\"hash\":") + jsonString(findHashFromPath(file.path(), m_pathCache))
                 + QStringLiteral(",\"size\":") + QString::number(file.size())
                 + QStringLiteral("},");
     }
@@ -1024,74 +1031,3 @@ void BackEnd::updateFileDialog(const QString& folder)
     }
 }
 
-// ---- interface bridge ------------------------------------------------------------------------
-
-namespace {
-
-// Depth first, each object before its children: the first object of that name met on the way
-// down wins, whatever its depth.
-QObject* findDepthFirst(QObject* object, const QString& name)
-{
-    if (object->objectName() == name)
-        return object;
-    for (QObject* child : object->children()) {
-        if (QObject* found = findDepthFirst(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-QObject* BackEnd::find(QString name)
-{
-    if (!m_engine)
-        return nullptr;
-    const QList<QObject*> roots = m_engine->rootObjects();
-    for (QObject* root : roots) {
-        if (!root)
-            continue;
-        if (QObject* found = findDepthFirst(root, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QVariant BackEnd::getProperty(QString name, QString property)
-{
-    QObject* object = find(name);
-    return object ? object->property(property.toUtf8().constData()) : QVariant();
-}
-
-bool BackEnd::setProperty(QString name, QString property, QVariant value)
-{
-    QObject* object = find(name);
-    return object && object->setProperty(property.toUtf8().constData(), value);
-}
-
-void BackEnd::callMethod(QString name, QString method)
-{
-    if (QObject* object = find(name))
-        QMetaObject::invokeMethod(object, method.toUtf8().constData(), Qt::AutoConnection);
-}
-
-void BackEnd::callMethod(QString name, QString method, QVariant a)
-{
-    if (QObject* object = find(name))
-        QMetaObject::invokeMethod(object, method.toUtf8().constData(), Qt::AutoConnection,
-                                  Q_ARG(QVariant, a));
-}
-
-void BackEnd::callMethod(QString name, QString method, QVariant a, QVariant b)
-{
-    if (QObject* object = find(name))
-        QMetaObject::invokeMethod(object, method.toUtf8().constData(), Qt::AutoConnection,
-                                  Q_ARG(QVariant, a), Q_ARG(QVariant, b));
-}
-
-void BackEnd::callMethod(QString name, QString method, QVariant a, QVariant b, QVariant c)
-{
-    if (QObject* object = find(name))
-        QMetaObject::invokeMethod(object, method.toUtf8().constData(), Qt::AutoConnection,
-                                  Q_ARG(QVariant, a), Q_ARG(QVariant, b), Q_ARG(QVariant, c));
-}

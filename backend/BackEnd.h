@@ -5,13 +5,19 @@
 #include "backend/BannerFetcher.h"
 #include "backend/CatalogueLoader.h"
 #include "backend/ProgramFiles.h"
+#include "bridge/Bridge.h"
+#include "bridge/CatalogueView.h"
+#include "bridge/CommandSink.h"
+#include "bridge/Paths.h"
 #include "net/Http.h"
 #include "remote/Remote.h"
 #include "search/Search.h"
+#include "storage/FileUtil.h"
 #include "storage/ListFile.h"
 #include "stream/Cache.h"
 #include "stream/KeepAlive.h"
 #include "stream/Monitor.h"
+#include "stream/Playback.h"
 #include "stream/Torrent.h"
 
 #include <QDateTime>
@@ -22,9 +28,9 @@
 
 class QQmlApplicationEngine;
 
-// The hub of the program: receiver of every command line, bridge to the interface by object
-// name, and owner of the services. Exactly one exists; services reach it through m_inst (B()).
-class BackEnd : public Http
+// The hub of the program: receiver of every command line and owner of the services, which get
+// the interface bridge, this queue as their command sink and the profile's paths when made.
+class BackEnd : public Http, public CommandSink, public CatalogueView
 {
     Q_OBJECT
 
@@ -34,32 +40,42 @@ public:
     explicit BackEnd(QQmlApplicationEngine* engine);
     ~BackEnd() override;
 
-    // Interface bridge: object names are looked up from the engine's roots on every call.
-    QObject* find(QString name);
-    QVariant getProperty(QString name, QString property);
-    bool setProperty(QString name, QString property, QVariant value);
-    void callMethod(QString name, QString method);
-    void callMethod(QString name, QString method, QVariant a);
-    void callMethod(QString name, QString method, QVariant a, QVariant b);
-    void callMethod(QString name, QString method, QVariant a, QVariant b, QVariant c);
+    // The interface bridge's calls, for the queue's own verbs.
+    QObject* find(const QString& name) const { return m_bridge.find(name); }
+    QVariant getProperty(const QString& name, const QString& property) const
+    {
+        return m_bridge.getProperty(name, property);
+    }
+    bool setProperty(const QString& name, const QString& property, const QVariant& value) const
+    {
+        return m_bridge.setProperty(name, property, value);
+    }
+    template <typename... Args>
+    void callMethod(const QString& name, const QString& method, const Args&... args) const
+    {
+        m_bridge.callMethod(name, method, QVariant(args)...);
+    }
 
     void prependCommands(QStringList lines);
 
-    static BackEnd* m_inst;
     static QString m_pathData;
 
     QQmlApplicationEngine* m_engine = nullptr;
+    // Made before the services, which are handed both.
+    Bridge m_bridge;
+    Paths m_paths;
     QStringList m_commands;
     QJsonArray m_programs;
-    QString m_pathProgram;
-    QString m_pathBanner;
-    QString m_pathCache;
-    QString m_pathSearch;
-    QString m_pathGoogle;
-    QString m_pathResume;
-    QString m_pathHistory;
-    QString m_pathDownload;
+    QString& m_pathProgram = m_paths.program;
+    QString& m_pathBanner = m_paths.banner;
+    QString& m_pathCache = m_paths.cache;
+    QString& m_pathSearch = m_paths.search;
+    QString& m_pathGoogle = m_paths.google;
+    QString& m_pathResume = m_paths.resume;
+    QString& m_pathHistory = m_paths.history;
+    QString& m_pathDownload = m_paths.download;
     Torrent m_torrent;
+    Playback m_playback;
     Search m_search;
     KeepAlive m_keepAlive;
     ListFile m_playLog;
@@ -78,15 +94,15 @@ public:
     // Pauses between attempts at a start-up script or catalogue that did not come.
     ScriptRetry m_retry;
 
-    // JSON string literal of s, with the standard escapes.
-    static QString jsonString(const QString& s);
+    static QString jsonString(const QString& s) { return ::jsonString(s); }
     // The programme's record as saved from the newest catalogue; waits for a catalogue still
     // being written, so a programme picked right after the list appears is found.
-    QJsonObject program(const QString& id);
+    QJsonObject program(const QString& id) override;
+    const QJsonArray& programmes() const override { return m_programs; }
     // Whether the data server published the torrent of this hash itself: the catalogue, the
     // upgrade, or an episode the catalogue lists (under programme id when one is given, else
     // under any). Only those are announced to the deployment's trackers.
-    bool isPublished(const QString& hash, const QString& id = QString()) const;
+    bool isPublished(const QString& hash, const QString& id = QString()) const override;
     // The browse page's rows of m_programs in parts: those made with the catalogue's decode
     // while it is the one in hand (and the day the same), else made now.
     QByteArrayList rows();
@@ -96,7 +112,7 @@ signals:
     void lineRan(const QString& line);
 
 public slots:
-    void command(QString line);
+    void command(QString line) override;
     void next();
     void getCommand();
     void gotCommand();

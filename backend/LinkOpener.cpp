@@ -1,6 +1,10 @@
 #include "backend/LinkOpener.h"
 
-#include "backend/BackEnd.h"
+#include "bridge/Bridge.h"
+#include "bridge/CommandSink.h"
+#include "bridge/Paths.h"
+#include "search/Search.h"
+#include "stream/Playback.h"
 #include "storage/FileUtil.h"
 #include "stream/TorrentLink.h"
 
@@ -36,9 +40,20 @@ QString shown(const QString& argument)
 
 } // namespace
 
-LinkOpener::LinkOpener(QObject* parent)
-    : QObject(parent)
+LinkOpener::LinkOpener(const Bridge& bridge, CommandSink& sink, const Paths& paths, Torrent& torrent,
+                       Search& search, Playback& playback)
+    : m_bridge(bridge)
+    , m_sink(sink)
+    , m_paths(paths)
+    , m_torrent(torrent)
+    , m_search(search)
+    , m_playback(playback)
 {
+}
+
+void LinkOpener::command(const QString& line) const
+{
+    m_sink.command(line);
 }
 
 QString LinkOpener::problemText(const QString& argument)
@@ -48,15 +63,11 @@ QString LinkOpener::problemText(const QString& argument)
 
 void LinkOpener::openAfterStartUp(const QString& argument)
 {
-    if (BackEnd* b = B())
-        b->command(QStringLiteral("open|link|") + argument);
+    command(QStringLiteral("open|link|") + argument);
 }
 
 void LinkOpener::open(const QString& argument)
 {
-    BackEnd* b = B();
-    if (!b)
-        return;
     const TorrentLink link = TorrentLink::read(argument);
     if (!link.isValid()) {
         qDebug() << "LINK REFUSED:" << link.problem;
@@ -64,80 +75,62 @@ void LinkOpener::open(const QString& argument)
                                     QStringLiteral("busy|setTextB|") + shown(argument),
                                     QStringLiteral("busy|setImage|cancel.svg"),
                                     QStringLiteral("busy|start|message")})
-            b->command(line);
+            command(line);
         return;
     }
     qDebug() << "LINK:" << link.hash << link.name;
     // As a remote control this window plays nothing itself, and the paired instance takes
     // catalogue episodes only.
-    if (b->getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_rm")).toBool()) {
+    if (m_bridge.getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_rm")).toBool()) {
         for (const QString& line : {QStringLiteral("busy|setTextA|리모컨으로 쓰는 동안에는 열 수 없습니다"),
                                     QStringLiteral("busy|setTextB|") + shown(argument),
                                     QStringLiteral("busy|setImage|cancel.svg"),
                                     QStringLiteral("busy|start|message")})
-            b->command(line);
+            command(line);
         return;
     }
 
     // The overlay a found episode shows while its torrent connects, with the search's cancel
     // line, which forgets the pending torrent.
     const QString title = link.name.isEmpty() ? link.hash : link.name;
-    b->callMethod(QStringLiteral("_BUSY_"), QStringLiteral("clearList"));
+    m_bridge.callMethod(QStringLiteral("_BUSY_"), QStringLiteral("clearList"));
     for (const QString& line : {QStringLiteral("busy|setTextA|_Connecting_"),
                                 QStringLiteral("busy|setTextB|") + shown(title),
                                 QStringLiteral("busy|setImage|wifi.svg"),
                                 QStringLiteral("busy|setActionCancel|search;cancel"),
                                 QStringLiteral("busy|start|cancel")})
-        b->command(line);
-    b->setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
+        command(line);
+    m_bridge.setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
 
     m_names.insert(link.hash, title);
     if (!m_watching) {
-        if (QObject* player = b->find(QStringLiteral("_PLAYER_"))) {
+        if (QObject* player = m_bridge.find(QStringLiteral("_PLAYER_"))) {
             // Queued: the player sets the programme id after the hash, and it is read here.
             m_watching = connect(player, SIGNAL(m_hashChanged()), this, SLOT(playerChanged()),
                                  Qt::QueuedConnection);
         }
     }
 
-    Torrent& torrent = b->m_torrent;
-    const QString savePath = b->m_pathCache + QLatin1Char('/') + link.hash;
-    if (link.hasMetadata() && !link.addMetadata(torrent, savePath, b->m_pathResume)) {
+    const QString savePath = m_paths.cache + QLatin1Char('/') + link.hash;
+    if (link.hasMetadata() && !link.addMetadata(m_torrent, savePath, m_paths.resume)) {
         for (const QString& line : {QStringLiteral("busy|setTextA|") + messageFor(TorrentLink::BadTorrent),
                                     QStringLiteral("busy|setImage|cancel.svg"),
                                     QStringLiteral("busy|start|message")})
-            b->command(line);
+            command(line);
         return;
     }
 
-    // The known-hash hand-over of a catalogue episode, with no programme and no episode number.
-    Search& search = b->m_search;
-    search.stop();
-    search.m_hash = link.hash;
-    search.m_id.clear();
-    search.m_episode.clear();
-    search.m_title = title;
-    search.m_page = -1;
-    search.m_auto = true;
-    search.m_status = QStringLiteral("searching");
-    search.gotPage();
-    link.addTrackers(torrent);
-    // A torrent the session has with its metadata (a file's, or one it already held) gets no
-    // metadata alert to wait for.
-    if (search.m_status == QLatin1String("connecting") && torrent.pendingHash == link.hash
-        && TorrentLink::sessionHasMetadata(torrent, link.hash)) {
-        torrent.startMonitor();
-        b->command(QStringLiteral("busy|stop"));
-    }
+    // The known-hash hand-over of a catalogue episode, with no programme and no episode number;
+    // never announced to the deployment's trackers, only to the link's own.
+    m_search.stop();
+    m_playback.found({link.hash, QString(), QString(), title}, false);
+    link.addTrackers(m_torrent);
 }
 
 void LinkOpener::playerChanged()
 {
-    BackEnd* b = B();
-    if (!b)
+    const QString hash = m_bridge.getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_hash")).toString();
+    if (!m_names.contains(hash) || !m_bridge.getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id")).toString().isEmpty())
         return;
-    const QString hash = b->getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_hash")).toString();
-    if (!m_names.contains(hash) || !b->getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id")).toString().isEmpty())
-        return;
-    b->setProperty(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("text"), m_names.value(hash));
+    m_bridge.setProperty(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("text"), m_names.value(hash));
 }

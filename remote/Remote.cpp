@@ -1,6 +1,6 @@
 #include "remote/Remote.h"
 
-#include "backend/BackEnd.h"
+#include "bridge/Bridge.h"
 #include "backend/Deployment.h"
 #include "storage/FileUtil.h"
 
@@ -8,7 +8,8 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 
-Remote::Remote()
+Remote::Remote(const Bridge* bridge)
+    : m_bridge(bridge)
 {
     for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
@@ -109,7 +110,7 @@ void Remote::receive(QByteArray data, const QHostAddress& sender)
 
 void Remote::dispatch(const QStringList& f)
 {
-    BackEnd* b = B();
+    const Bridge* b = m_bridge;
     if (!b)
         return;
     const QString& verb = f.at(1);
@@ -118,7 +119,7 @@ void Remote::dispatch(const QStringList& f)
             qDebug() << "SHOW REFUSED:" << f;
             return;
         }
-        b->m_search.start(f.at(3), f.at(4), f.at(5), true, f.at(2).toLower());
+        emit showRequested(f.at(3), f.at(4), f.at(5), f.at(2).toLower());
     } else if (f.size() == 3 && verb == QLatin1String("volume")) {
         b->setProperty(QStringLiteral("_VOLUME_"), QStringLiteral("m_value"), f.at(2).toDouble());
     } else if (f.size() == 3 && verb == QLatin1String("position")) {

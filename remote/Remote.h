@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUdpSocket>
 
+class Bridge;
+
 // Pairs two instances on the local network as remote control and receiver, on channels 1 to 3,
 // with one-line UDP datagrams "channel|verb[|argument]..."; also sends the one-line usage
 // statistics to the statistics host.
@@ -14,7 +16,8 @@ class Remote : public QObject
     Q_OBJECT
 
 public:
-    Remote();
+    // Received datagrams steer the interface through the bridge (none: they are only logged).
+    explicit Remote(const Bridge* bridge = nullptr);
 
     void setChannel(int value);
     QString channel() const { return m_channel; }
@@ -31,12 +34,17 @@ public:
     // One received datagram, as readyRead() hands it on.
     void receive(QByteArray data, const QHostAddress& sender);
 
+signals:
+    // A paired sender asks for this episode to be found and played.
+    void showRequested(const QString& id, const QString& episode, const QString& date, const QString& hash);
+
 public slots:
     void readyRead();
     void lookedUp(QHostInfo host);
 
 private:
     void dispatch(const QStringList& f);
+    const Bridge* m_bridge;
 
     QUdpSocket m_socket;
     QHostAddress m_localAddress;

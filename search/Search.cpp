@@ -1,7 +1,11 @@
 #include "search/Search.h"
 
-#include "backend/BackEnd.h"
 #include "backend/Deployment.h"
+#include "bridge/Bridge.h"
+#include "bridge/CatalogueView.h"
+#include "bridge/CommandSink.h"
+#include "bridge/Paths.h"
+#include "stream/Playback.h"
 #include "storage/FileUtil.h"
 
 #include <QDateTime>
@@ -13,12 +17,6 @@
 
 namespace {
 
-void command(const QString& line)
-{
-    if (B())
-        B()->command(line);
-}
-
 bool validHash(const QString& hash)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{40}$"));
@@ -27,9 +25,21 @@ bool validHash(const QString& hash)
 
 } // namespace
 
-Search::Search(QObject* parent)
-    : Http(parent)
+Search::Search(const Bridge& bridge, CommandSink& sink, const Paths& paths, CatalogueView& catalogue,
+               const ListFile& playLog, Playback& playback)
+    : Http(nullptr)
+    , m_bridge(bridge)
+    , m_sink(sink)
+    , m_paths(paths)
+    , m_catalogue(catalogue)
+    , m_playLog(playLog)
+    , m_playback(playback)
 {
+}
+
+void Search::command(const QString& line)
+{
+    m_sink.command(line);
 }
 
 QString Search::filterCombined(QString episode)
@@ -58,10 +68,8 @@ QString Search::dateKey() const
 QList<QPair<QString, QJsonArray>> Search::catalogueFiles() const
 {
     QList<QPair<QString, QJsonArray>> out;
-    if (!B())
-        return out;
     const QString key = dateKey();
-    for (const QJsonValue& value : qAsConst(B()->m_programs)) {
+    for (const QJsonValue& value : m_catalogue.programmes()) {
         const QJsonObject entry = value.toObject();
         if (entry.value(QStringLiteral("id")).toString() == m_id)
             out.append({entry.value(QStringLiteral("title")).toString(),
@@ -81,10 +89,7 @@ QString Search::query() const
 
 void Search::start(QString id, QString episode, QString date, bool autoPlay, QString hash)
 {
-    BackEnd* b = B();
-    if (!b)
-        return;
-    const QJsonObject program = b->program(id);
+    const QJsonObject program = m_catalogue.program(id);
     if (!program.contains(QStringLiteral("title")))
         return;
     // A request of an earlier search must not complete against this one, nor hold up its own.
@@ -106,9 +111,9 @@ void Search::start(QString id, QString episode, QString date, bool autoPlay, QSt
             gotPage();
             return;
         }
-        const int known = b->m_playLog.find(0, id, 1, episode);
-        if (known >= 0 && b->m_playLog.m_entries.at(known).size() >= 8) {
-            m_hash = b->m_playLog.m_entries.at(known).at(2);
+        const int known = m_playLog.find(0, id, 1, episode);
+        if (known >= 0 && m_playLog.m_entries.at(known).size() >= 8) {
+            m_hash = m_playLog.m_entries.at(known).at(2);
             qDebug() << "KNOWN HASH A:" << m_hash;
             gotPage();
             return;
@@ -133,7 +138,7 @@ void Search::start(QString id, QString episode, QString date, bool autoPlay, QSt
         }
     }
 
-    const QString path = b->m_pathGoogle + QLatin1Char('/') + id + QLatin1Char('_') + episode;
+    const QString path = m_paths.google + QLatin1Char('/') + id + QLatin1Char('_') + episode;
     const QFileInfo info(path);
     if (info.exists() && info.lastModified().secsTo(QDateTime::currentDateTime()) > 600)
         QFile::remove(path);
@@ -198,9 +203,6 @@ void Search::walkOne()
 
 void Search::gotPage()
 {
-    BackEnd* b = B();
-    if (!b)
-        return;
     if (m_hash.size() != 40)
         m_hash = magnetHash(m_data);
     if (!validHash(m_hash)) {
@@ -215,7 +217,7 @@ void Search::gotPage()
         return;
     }
 
-    if (b->getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_rm")).toBool()) {
+    if (m_bridge.getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_rm")).toBool()) {
         command(QStringLiteral("remote|show|") + m_hash + QLatin1Char('|') + m_id + QLatin1Char('|')
                 + m_episode + QLatin1Char('|') + dateKey());
         command(QStringLiteral("busy|stop"));
@@ -227,35 +229,15 @@ void Search::gotPage()
         m_results.save();
     }
 
-    Torrent& torrent = b->m_torrent;
-    if (m_hash == torrent.streamHash) {
-        b->setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
-        b->callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("playVideo"), QString());
-        command(QStringLiteral("busy|stop"));
-        return;
-    }
-
-    torrent.pendingHash = m_hash;
-    switch (torrent.addByHash(m_hash, b->m_pathCache + QLatin1Char('/') + m_hash, b->isPublished(m_hash, m_id))) {
-    case 0:
-        command(QStringLiteral("busy|stop"));
-        break;
-    case 1:
-        showStatus(QStringLiteral("connecting"));
-        break;
-    default:
-        torrent.startMonitor();
-        command(QStringLiteral("busy|stop"));
-        break;
-    }
+    m_status = QStringLiteral("found");
+    m_playback.found({m_hash, m_id, m_episode, m_title}, m_catalogue.isPublished(m_hash, m_id));
 }
 
 void Search::showStatus(QString status)
 {
     m_status = status;
     if (status == QLatin1String("searching")) {
-        if (B())
-            B()->callMethod(QStringLiteral("_BUSY_"), QStringLiteral("clearList"));
+        m_bridge.callMethod(QStringLiteral("_BUSY_"), QStringLiteral("clearList"));
         command(QStringLiteral("busy|setTextA|_Searching_"));
         command(QStringLiteral("busy|setTextB|") + m_title + QLatin1Char(' ') + m_episode + QStringLiteral("회 ")
                 + QString::number(m_date.mid(2, 2).toInt()) + QStringLiteral("월 ")
@@ -278,9 +260,6 @@ void Search::showStatus(QString status)
         command(QStringLiteral("busy|setTextA|_NoFile_"));
         command(QStringLiteral("wait|3000"));
         command(QStringLiteral("busy|stop"));
-    } else if (status == QLatin1String("connecting")) {
-        command(QStringLiteral("busy|setTextA|_Connecting_"));
-        command(QStringLiteral("busy|setImage|wifi.svg"));
     }
 }
 
@@ -288,13 +267,12 @@ void Search::showResults()
 {
     QStringList objects;
     for (const QStringList& record : qAsConst(m_results.m_entries)) {
-        objects << QStringLiteral("{\"fileName\":") + BackEnd::jsonString(record.value(0))
-                       + QStringLiteral(",\"id\":") + BackEnd::jsonString(m_id)
-                       + QStringLiteral(",\"episode\":") + BackEnd::jsonString(m_episode)
-                       + QStringLiteral(",\"date\":") + BackEnd::jsonString(m_date) + QLatin1Char('}');
+        objects << QStringLiteral("{\"fileName\":") + jsonString(record.value(0))
+                       + QStringLiteral(",\"id\":") + jsonString(m_id)
+                       + QStringLiteral(",\"episode\":") + jsonString(m_episode)
+                       + QStringLiteral(",\"date\":") + jsonString(m_date) + QLatin1Char('}');
     }
-    if (B())
-        B()->callMethod(QStringLiteral("_LIST_FILE_"), QStringLiteral("append"),
+    m_bridge.callMethod(QStringLiteral("_LIST_FILE_"), QStringLiteral("append"),
                         QLatin1Char('[') + objects.join(QLatin1Char(',')) + QLatin1Char(']'));
 }
 

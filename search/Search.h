@@ -3,6 +3,12 @@
 #include "net/Http.h"
 #include "storage/ListFile.h"
 
+class Bridge;
+class CatalogueView;
+class CommandSink;
+class Playback;
+struct Paths;
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -10,14 +16,15 @@
 
 // Finds the torrent of an episode: a handed-over hash, the play log and the catalogue first, then
 // a result list cached for ten minutes, then a web search whose result pages are scraped for a
-// magnet link. It drives the busy overlay while it runs and hands the hash to the torrent session
+// magnet link. It drives the busy overlay while it runs and hands what it found to the playback
 // (or, in remote sender mode, to the paired instance).
 class Search : public Http
 {
     Q_OBJECT
 
 public:
-    explicit Search(QObject* parent = nullptr);
+    Search(const Bridge& bridge, CommandSink& sink, const Paths& paths, CatalogueView& catalogue,
+           const ListFile& playLog, Playback& playback);
 
     void start(QString id, QString episode, QString date, bool autoPlay, QString hash);
     void setPage(int index) { m_page = index; }
@@ -48,7 +55,7 @@ public:
     ListFile m_results;
     int m_page = -1;
     bool m_auto = false;
-    // "connecting" while a found torrent waits for its metadata, "finished" once handed over.
+    // "searching", "results" or "noresults"; "found" once the playback has the torrent.
     QString m_status;
 
 public slots:
@@ -57,6 +64,13 @@ public slots:
 
 private:
     void walkOne();
+    void command(const QString& line);
+    const Bridge& m_bridge;
+    CommandSink& m_sink;
+    const Paths& m_paths;
+    CatalogueView& m_catalogue;
+    const ListFile& m_playLog;
+    Playback& m_playback;
     bool m_walking = false;
     bool m_walkOn = false;
 };

@@ -1,9 +1,9 @@
 #include "storage/FileUtil.h"
 
-#include "backend/BackEnd.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -105,10 +105,6 @@ QString findHashFromPath(QString path, const QString& boundary)
     }
 }
 
-QString findHashFromPath(QString path)
-{
-    return findHashFromPath(path, B() ? B()->m_pathCache : QString());
-}
 
 QString hashToHex(const QByteArray& digest)
 {
@@ -144,7 +140,8 @@ QString remove(QString text, QString chars)
     return text;
 }
 
-BackEnd* B()
+QString jsonString(const QString& s)
 {
-    return BackEnd::m_inst;
+    const QByteArray array = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }

@@ -5,8 +5,6 @@
 #include <QList>
 #include <QString>
 
-class BackEnd;
-
 // Small file and text helpers shared by the back end's services. None of them reports an
 // error: failures show as empty results.
 
@@ -24,9 +22,8 @@ bool removeDir(QString const& path);
 // Exactly 40 hexadecimal digits, either case: an info-hash that may become a file name.
 bool isHash(const QString& s);
 
-// The 40-hex-digit directory that path lies in, searching upwards until the cache directory.
-QString findHashFromPath(QString path);
-// Variant with the boundary given, for callers (and tests) that have no back end at hand.
+// The 40-hex-digit directory that path lies in, searching upwards until the boundary (the
+// cache directory).
 QString findHashFromPath(QString path, const QString& boundary);
 
 // Lower-case hexadecimal text of a 20-byte digest.
@@ -35,5 +32,5 @@ QString hashToHex(const QByteArray& digest);
 QString extract(QString text, int& pos, QString start, QString from, QString to);
 QString remove(QString text, QString chars);
 
-// The single back-end object.
-BackEnd* B();
+// JSON string literal of s, with the standard escapes.
+QString jsonString(const QString& s);

@@ -1,6 +1,8 @@
 #include "stream/Cache.h"
 
-#include "backend/BackEnd.h"
+#include "bridge/Bridge.h"
+#include "bridge/Paths.h"
+#include "stream/Playback.h"
 #include "storage/FileUtil.h"
 
 #include <QDebug>
@@ -19,6 +21,13 @@ QDateTime lastUse(const QFileInfo& info)
 
 } // namespace
 
+Cache::Cache(const Paths& paths, const Bridge& bridge, const Playback& playback)
+    : m_paths(paths)
+    , m_bridge(bridge)
+    , m_playback(playback)
+{
+}
+
 bool Cache::compareByTime(const QFileInfo& a, const QFileInfo& b)
 {
     return lastUse(b) < lastUse(a);
@@ -27,8 +36,8 @@ bool Cache::compareByTime(const QFileInfo& a, const QFileInfo& b)
 void Cache::updateCacheFiles()
 {
     files.clear();
-    if (B() && !B()->m_pathCache.isEmpty())
-        listFiles(B()->m_pathCache, files);
+    if (!m_paths.cache.isEmpty())
+        listFiles(m_paths.cache, files);
     std::stable_sort(files.begin(), files.end(), &Cache::compareByTime);
 }
 
@@ -61,7 +70,7 @@ void Cache::checkCache()
 {
     if (limitGb <= 0)
         return;
-    const QString streaming = B() ? B()->m_torrent.streamHash.toLower() : QString();
+    const QString streaming = m_playback.streamHash().toLower();
     qint64 totalMb = 0;
     qint64 keptMb = 0;
     int firstVictim = -1;
@@ -82,7 +91,7 @@ void Cache::checkCache()
             const QFileInfo& victim = victims.at(i);
             if (find(victim.absoluteFilePath()) < 0)
                 continue; // its torrent went with an earlier victim
-            const QString hash = findHashFromPath(victim.absoluteFilePath());
+            const QString hash = findHashFromPath(victim.absoluteFilePath(), m_paths.cache);
             // The episode being watched is never taken from under the player.
             if (!streaming.isEmpty() && hash.toLower() == streaming)
                 continue;
@@ -95,17 +104,17 @@ void Cache::checkCache()
 
 void Cache::removeByHash(QString hash, bool deleteFiles)
 {
-    if (hash.size() != 40 || !B())
+    if (hash.size() != 40)
         return;
     // The entries are matched while their directories still exist: the hash lookup climbs
     // through existing directories only, and files in sub-folders would otherwise stay listed.
     for (int i = files.size() - 1; i >= 0; --i) {
-        if (findHashFromPath(files.at(i).absolutePath()) == hash)
+        if (findHashFromPath(files.at(i).absolutePath(), m_paths.cache) == hash)
             files.removeAt(i);
     }
     if (deleteFiles)
-        removeDir(B()->m_pathCache + QLatin1Char('/') + hash);
-    QFile::remove(B()->m_pathHistory + QLatin1Char('/') + hash);
-    QFile::remove(B()->m_pathResume + QLatin1Char('/') + hash);
-    B()->callMethod(QStringLiteral("_PAGE_CACHE_"), QStringLiteral("del"), hash);
+        removeDir(m_paths.cache + QLatin1Char('/') + hash);
+    QFile::remove(m_paths.history + QLatin1Char('/') + hash);
+    QFile::remove(m_paths.resume + QLatin1Char('/') + hash);
+    m_bridge.callMethod(QStringLiteral("_PAGE_CACHE_"), QStringLiteral("del"), hash);
 }

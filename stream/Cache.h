@@ -4,6 +4,10 @@
 #include <QList>
 #include <QObject>
 
+class Bridge;
+class Playback;
+struct Paths;
+
 // Bookkeeping of the cache directory: every file under it, most recently read first, kept below
 // the user's size limit by deleting whole torrents from the least recently read end.
 class Cache : public QObject
@@ -11,6 +15,8 @@ class Cache : public QObject
     Q_OBJECT
 
 public:
+    Cache(const Paths& paths, const Bridge& bridge, const Playback& playback);
+
     void setSize(int gigabytes) { limitGb = gigabytes; }
     int size() const { return limitGb; }
 
@@ -27,4 +33,9 @@ public:
 
     int limitGb = 0;
     QList<QFileInfo> files;
+
+private:
+    const Paths& m_paths;
+    const Bridge& m_bridge;
+    const Playback& m_playback;
 };

@@ -1,6 +1,9 @@
 #include "stream/MediaControls.h"
 
-#include "backend/BackEnd.h"
+#include "bridge/Bridge.h"
+#include "bridge/CatalogueView.h"
+#include "bridge/CommandSink.h"
+#include "bridge/Paths.h"
 #include "storage/FileUtil.h"
 #include "stream/MprisPlayer.h"
 #include "stream/MprisRoot.h"
@@ -29,8 +32,11 @@ constexpr int kPaused = 2;
 
 } // namespace
 
-MediaControls::MediaControls(QObject* parent)
-    : QObject(parent)
+MediaControls::MediaControls(const Bridge& bridge, CommandSink& sink, const Paths& paths, CatalogueView& catalogue)
+    : m_bridge(bridge)
+    , m_sink(sink)
+    , m_paths(paths)
+    , m_catalogue(catalogue)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -62,7 +68,7 @@ MediaControls::~MediaControls()
 
 QObject* MediaControls::player() const
 {
-    return B() ? B()->find(QStringLiteral("_PLAYER_")) : nullptr;
+    return m_bridge.find(QStringLiteral("_PLAYER_"));
 }
 
 QObject* MediaControls::video() const
@@ -183,16 +189,15 @@ QVariantMap MediaControls::metadata() const
 {
     QVariantMap map;
     QObject* p = player();
-    BackEnd* b = B();
     map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId())));
-    if (!p || !b || !hasMedia())
+    if (!p || !hasMedia())
         return map;
     const QString file = p->property("m_fileName").toString();
     const QString id = p->property("m_id").toString();
     const QString episode = p->property("m_episode").toString();
     QString programme;
     if (!id.isEmpty() && !id.contains(QLatin1Char('/')))
-        programme = b->program(id).value(QStringLiteral("title")).toString();
+        programme = m_catalogue.program(id).value(QStringLiteral("title")).toString();
     QString title = programme.isEmpty() ? QFileInfo(file).completeBaseName() : programme;
     if (!episode.isEmpty())
         title += QLatin1Char(' ') + episode + QStringLiteral("회");
@@ -204,7 +209,7 @@ QVariantMap MediaControls::metadata() const
     const qint64 length = v ? qint64(v->property("duration").toInt()) * 1000 : 0;
     if (length > 0)
         map.insert(QStringLiteral("mpris:length"), length);
-    const QString banner = b->m_pathBanner + QLatin1Char('/') + id;
+    const QString banner = m_paths.banner + QLatin1Char('/') + id;
     if (!id.isEmpty() && !id.contains(QLatin1Char('/')) && QFileInfo(banner).isFile())
         map.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(banner).toString());
     return map;
@@ -216,8 +221,8 @@ QVariantMap MediaControls::metadata() const
 
 void MediaControls::playPause()
 {
-    if (B() && hasMedia())
-        B()->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("clicked"));
+    if (hasMedia())
+        m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("clicked"));
 }
 
 void MediaControls::play()
@@ -234,19 +239,19 @@ void MediaControls::pause()
 
 void MediaControls::stop()
 {
-    if (B() && hasMedia())
-        B()->command(QStringLiteral("stop"));
+    if (hasMedia())
+        m_sink.command(QStringLiteral("stop"));
 }
 
 void MediaControls::seekTo(qint64 ms)
 {
     QObject* v = video();
-    if (!B() || !v)
+    if (!v)
         return;
     const qint64 duration = v->property("duration").toInt();
     if (duration <= 0)
         return;
-    B()->callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("seekVideo"),
+    m_bridge.callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("seekVideo"),
                     QVariant(double(qBound<qint64>(0, ms, duration))));
 }
 
@@ -269,23 +274,20 @@ void MediaControls::setPosition(const QString& id, qint64 position)
 void MediaControls::setVolume(double volume)
 {
     // Through the volume slider, as a drag would: the player gets the square of its value.
-    if (B())
-        B()->setProperty(QStringLiteral("_VOLUME_"), QStringLiteral("m_value"),
+    m_bridge.setProperty(QStringLiteral("_VOLUME_"), QStringLiteral("m_value"),
                          std::sqrt(qBound(0.0, volume, 1.0)));
 }
 
 void MediaControls::openUri(const QString& uri)
 {
-    if (B())
-        B()->command(QStringLiteral("open|link|") + uri);
+    m_sink.command(QStringLiteral("open|link|") + uri);
 }
 
 void MediaControls::raise()
 {
-    BackEnd* b = B();
-    if (!b || !b->m_engine)
+    if (!m_bridge.engine())
         return;
-    if (auto* window = qobject_cast<QWindow*>(b->m_engine->rootObjects().value(0))) {
+    if (auto* window = qobject_cast<QWindow*>(m_bridge.engine()->rootObjects().value(0))) {
         window->show();
         window->raise();
         window->requestActivate();
@@ -294,6 +296,5 @@ void MediaControls::raise()
 
 void MediaControls::quit()
 {
-    if (B())
-        B()->command(QStringLiteral("quit"));
+    m_sink.command(QStringLiteral("quit"));
 }

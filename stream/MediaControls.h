@@ -5,6 +5,11 @@
 #include <QString>
 #include <QVariantMap>
 
+class Bridge;
+class CatalogueView;
+class CommandSink;
+struct Paths;
+
 // The desktop's media controls and media keys: an MPRIS 2 player on the session bus
 // (org.mpris.MediaPlayer2.zebo) that drives the player bar as its buttons do and reports what
 // plays. Without a session bus, or with the name taken, it is quietly absent.
@@ -16,7 +21,7 @@ public:
     static constexpr const char* kService = "org.mpris.MediaPlayer2.zebo";
     static constexpr const char* kPath = "/org/mpris/MediaPlayer2";
 
-    explicit MediaControls(QObject* parent = nullptr);
+    MediaControls(const Bridge& bridge, CommandSink& sink, const Paths& paths, CatalogueView& catalogue);
     ~MediaControls() override;
 
     bool isRegistered() const { return m_registered; }
@@ -60,6 +65,10 @@ private:
     void notify(const QStringList& properties);
     void seekTo(qint64 ms);
 
+    const Bridge& m_bridge;
+    CommandSink& m_sink;
+    const Paths& m_paths;
+    CatalogueView& m_catalogue;
     bool m_registered = false;
     int m_attempts = 0;
     QPointer<QObject> m_player;

@@ -1,6 +1,12 @@
 #include "stream/Monitor.h"
 
-#include "backend/BackEnd.h"
+#include "bridge/Bridge.h"
+#include "bridge/CatalogueView.h"
+#include "bridge/CommandSink.h"
+#include "bridge/Paths.h"
+#include "stream/Cache.h"
+#include "stream/Playback.h"
+#include "stream/Torrent.h"
 #include "storage/FileUtil.h"
 #include "stream/PieceReader.h"
 #include "stream/StreamRegistry.h"
@@ -38,8 +44,16 @@ struct Monitor::Private
     qint64 fileSize = 0;
 };
 
-Monitor::Monitor()
-    : d(std::make_unique<Private>())
+Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, const Bridge& bridge, CommandSink& sink,
+                 const Paths& paths, CatalogueView& catalogue)
+    : m_torrent(torrent)
+    , m_playback(playback)
+    , m_cache(cache)
+    , m_bridge(bridge)
+    , m_sink(sink)
+    , m_paths(paths)
+    , m_catalogue(catalogue)
+    , d(std::make_unique<Private>())
 {
     checkTimer.setInterval(1000);
     waitTimer.setInterval(250);
@@ -99,8 +113,7 @@ QList<QPair<double, double>> Monitor::presentRanges(const QBitArray& have, qint6
 void Monitor::start(QString h, QString id, QString ep, bool play)
 {
     stop();
-    if (B())
-        B()->m_torrent.streamHash = h;
+    m_playback.setStreaming(h);
     hash = h;
     programId = id;
     episode = ep;
@@ -122,15 +135,14 @@ void Monitor::start(QString h, QString id, QString ep, bool play)
 
 void Monitor::stop()
 {
-    if (B())
-        B()->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("0"));
+    m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("0"));
     disconnect(&probe, nullptr, this, nullptr);
     disconnect(&checkTimer, nullptr, this, nullptr);
     ticks = 0;
     checkTimer.stop();
     waitTimer.stop();
-    if (shownWait >= 0 && B())
-        B()->setProperty(QStringLiteral("_PAGE_TV_"), QStringLiteral("m_readerWait"), -1);
+    if (shownWait >= 0)
+        m_bridge.setProperty(QStringLiteral("_PAGE_TV_"), QStringLiteral("m_readerWait"), -1);
     shownWait = -1;
     probe.stop();
     if (state == QLatin1String("buffering") || state == QLatin1String("buffering2"))
@@ -141,11 +153,8 @@ void Monitor::stop()
 
 bool Monitor::prepare()
 {
-    BackEnd* b = B();
-    if (!b)
-        return false;
     lt::torrent_handle& handle = d->handle;
-    handle = TorrentHandles::find(b->m_torrent, hash);
+    handle = TorrentHandles::find(m_torrent, hash);
     if (!handle.is_valid())
         return false;
     d->torrentInfo = handle.torrent_file();
@@ -165,7 +174,7 @@ bool Monitor::prepare()
     const int largest = TorrentHandles::largestFile(handle);
     const lt::file_storage& files = d->torrentInfo->files();
     const lt::file_index_t index(largest);
-    filePath = QFileInfo(b->m_pathCache + QLatin1Char('/') + hash + QLatin1Char('/')
+    filePath = QFileInfo(m_paths.cache + QLatin1Char('/') + hash + QLatin1Char('/')
                          + QString::fromStdString(files.file_path(index)))
                    .absoluteFilePath();
     StreamRegistry::Entry entry;
@@ -177,22 +186,22 @@ bool Monitor::prepare()
     StreamRegistry::add(filePath, entry);
 
     const QString fileName = QFileInfo(filePath).fileName();
-    b->setProperty(QStringLiteral("_FILE_NAME_"), QStringLiteral("text"), fileName);
-    title = b->program(programId).value(QStringLiteral("title")).toString();
-    b->callMethod(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("setText"), title, episode);
-    b->command(QStringLiteral("update|program|") + programId + QLatin1Char('|') + episode);
-    b->setProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id"), programId);
+    m_bridge.setProperty(QStringLiteral("_FILE_NAME_"), QStringLiteral("text"), fileName);
+    title = m_catalogue.program(programId).value(QStringLiteral("title")).toString();
+    m_bridge.callMethod(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("setText"), title, episode);
+    m_sink.command(QStringLiteral("update|program|") + programId + QLatin1Char('|') + episode);
+    m_bridge.setProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id"), programId);
     qDebug() << "Pieces Needed =" << headPieces << "Piece Length =" << pieceLength;
-    b->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("1"));
+    m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("1"));
 
     const QStringList now = isoNow().split(QLatin1Char('T'));
     // The same eight fields as a play-log record, the position included.
     const QString line = QStringList{programId, episode, hash, QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.')),
                                      now.value(1), QStringLiteral("0"), filePath, title}
                              .join(QLatin1Char('\t'));
-    b->callMethod(QStringLiteral("_PAGE_HISTORY_"), QStringLiteral("add"), line, QStringLiteral("1"));
-    b->callMethod(QStringLiteral("_PAGE_CACHE_"), QStringLiteral("add"), filePath, fileName, hash);
-    b->callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("unsetHasNew"), programId, episode);
+    m_bridge.callMethod(QStringLiteral("_PAGE_HISTORY_"), QStringLiteral("add"), line, QStringLiteral("1"));
+    m_bridge.callMethod(QStringLiteral("_PAGE_CACHE_"), QStringLiteral("add"), filePath, fileName, hash);
+    m_bridge.callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("unsetHasNew"), programId, episode);
 
     saveRecord(false);
 
@@ -212,7 +221,7 @@ bool Monitor::prepare()
         handle.prioritize_pieces(none);
     }
 
-    TorrentHandles::saveResume(b->m_torrent, handle);
+    TorrentHandles::saveResume(m_torrent, handle);
     return true;
 }
 
@@ -239,8 +248,7 @@ void Monitor::restorePriorities()
 
 void Monitor::saveRecord(bool progressOnly)
 {
-    BackEnd* b = B();
-    const QString path = b->m_pathHistory + QLatin1Char('/') + hash;
+    const QString path = m_paths.history + QLatin1Char('/') + hash;
     QJsonObject record = loadJson(path);
     if (progressOnly) {
         if (!record.contains(QStringLiteral("fileName")))
@@ -300,32 +308,30 @@ void Monitor::showRanges()
     QVariantList ranges;
     for (const auto& range : presentRanges(presentPieces(), pieceLength, d->fileOffset, d->fileSize))
         ranges.append(QVariant(QVariantList{range.first, range.second}));
-    B()->setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_ranges"), ranges);
+    m_bridge.setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_ranges"), ranges);
 }
 
 void Monitor::handOver()
 {
-    BackEnd* b = B();
-    if (!b || state != QLatin1String("approved"))
+    if (state != QLatin1String("approved"))
         return;
     refresh();
     presentAtPlay = presentPieces();
     restorePriorities();
-    b->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("0"));
-    b->m_cache.add(filePath);
-    b->m_cache.checkCache();
-    b->command(QStringLiteral("play|") + filePath + QLatin1Char('|') + hash + QLatin1Char('|') + programId
+    m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("0"));
+    m_cache.add(filePath);
+    m_cache.checkCache();
+    m_sink.command(QStringLiteral("play|") + filePath + QLatin1Char('|') + hash + QLatin1Char('|') + programId
                + QLatin1Char('|') + episode + QLatin1Char('|') + (autoPlay ? QLatin1Char('0') : QLatin1Char('1')));
     state = QStringLiteral("updating");
     waitTimer.start();
-    b->m_remote.sendStats(QStringLiteral("play|") + QFileInfo(filePath).fileName() + QLatin1Char('|') + hash
+    emit played(QStringLiteral("play|") + QFileInfo(filePath).fileName() + QLatin1Char('|') + hash
                           + QLatin1Char('|') + programId + QLatin1Char('|') + episode);
 }
 
 void Monitor::checkTorrent()
 {
-    BackEnd* b = B();
-    if (!b || !d->handle.is_valid())
+    if (!d->handle.is_valid())
         return;
     lt::torrent_handle& handle = d->handle;
     const QString statusLine = getStatus();
@@ -344,7 +350,7 @@ void Monitor::checkTorrent()
     if (state == QLatin1String("buffering")) {
         probe.play(filePath);
         fillMap();
-        b->callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QStringLiteral("_BufferingW"),
+        m_bridge.callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QStringLiteral("_BufferingW"),
                       QStringLiteral(" ") + QString::number(waitPercent()) + QLatin1Char('%'));
     } else if (state == QLatin1String("buffering2")) {
         if (countPresent(pieceCount - tailPieces, pieceCount) >= tailPieces && ticks % 3 == 0)
@@ -353,14 +359,14 @@ void Monitor::checkTorrent()
         handOver();
     }
 
-    b->setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value2"), progress());
+    m_bridge.setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value2"), progress());
     showRanges();
-    b->setProperty(QStringLiteral("_TORRENT_STATUS_"), QStringLiteral("text"), statusLine);
+    m_bridge.setProperty(QStringLiteral("_TORRENT_STATUS_"), QStringLiteral("text"), statusLine);
 
     ++ticks;
     if (ticks % 30 == 0) {
-        TorrentHandles::saveResume(b->m_torrent, handle);
-        b->m_cache.update(filePath);
+        TorrentHandles::saveResume(m_torrent, handle);
+        m_cache.update(filePath);
     }
     if (ticks % 30 == 1)
         saveRecord(true);
@@ -376,8 +382,7 @@ void Monitor::started()
     disconnect(&probe, nullptr, this, nullptr);
     state = QStringLiteral("approved");
     probe.stop();
-    if (B())
-        B()->callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QString(), QString());
+    m_bridge.callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QString(), QString());
     qDebug() << "PLAYABLE";
     // The player takes over at once rather than at the next tick.
     handOver();
@@ -385,11 +390,11 @@ void Monitor::started()
 
 void Monitor::error(QString message)
 {
-    if (state == QLatin1String("buffering") && B()) {
+    if (state == QLatin1String("buffering")) {
         state = QStringLiteral("buffering2");
-        B()->callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QStringLiteral("_BufferingTail"),
+        m_bridge.callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QStringLiteral("_BufferingTail"),
                         QString());
-        B()->callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("2"));
+        m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("2"));
         lt::torrent_handle& handle = d->handle;
         restorePriorities();
         for (int i = pieceCount - 1; i >= pieceCount - tailPieces; --i)
@@ -406,8 +411,7 @@ void Monitor::showWait()
 {
     // Short waits are the normal rhythm of a stream; only one the user could notice is shown.
     constexpr qint64 kNoticeableMs = 400;
-    BackEnd* b = B();
-    if (!b || !d->handle.is_valid())
+    if (!d->handle.is_valid())
         return;
     int percent = -1;
     if (PieceReader::waitingForMs() >= kNoticeableMs) {
@@ -416,7 +420,7 @@ void Monitor::showWait()
     }
     if (percent != shownWait) {
         shownWait = percent;
-        b->setProperty(QStringLiteral("_PAGE_TV_"), QStringLiteral("m_readerWait"), percent);
+        m_bridge.setProperty(QStringLiteral("_PAGE_TV_"), QStringLiteral("m_readerWait"), percent);
     }
 }
 

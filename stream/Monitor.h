@@ -12,6 +12,14 @@
 
 #include <memory>
 
+class Bridge;
+class Cache;
+class CatalogueView;
+class CommandSink;
+class Playback;
+class Torrent;
+struct Paths;
+
 // Decides when an episode that is still downloading can be played: the probe opens the partial
 // file through the piece-aware reader, which fetches exactly what the container needs first, and
 // as soon as it has found the tracks the file goes to the player. Meanwhile it shows progress
@@ -21,7 +29,8 @@ class Monitor : public QObject
     Q_OBJECT
 
 public:
-    Monitor();
+    Monitor(Torrent& torrent, Playback& playback, Cache& cache, const Bridge& bridge, CommandSink& sink,
+            const Paths& paths, CatalogueView& catalogue);
     ~Monitor() override;
 
     void start(QString hash, QString programId, QString episode, bool autoPlay);
@@ -64,12 +73,23 @@ public:
     // The pieces that were present when the probe had found the tracks (for tests and figures).
     QBitArray presentAtPlay;
 
+signals:
+    // The statistics line of an episode handed to the player.
+    void played(const QString& line);
+
 public slots:
     void checkTorrent();
     void started();
     void error(QString message);
 
 private:
+    Torrent& m_torrent;
+    Playback& m_playback;
+    Cache& m_cache;
+    const Bridge& m_bridge;
+    CommandSink& m_sink;
+    const Paths& m_paths;
+    CatalogueView& m_catalogue;
     struct Private;
     std::unique_ptr<Private> d;
 

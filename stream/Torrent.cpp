@@ -2,9 +2,8 @@
 
 #include "stream/TorrentHandles.h"
 
-#include "backend/BackEnd.h"
+#include "bridge/Paths.h"
 #include "backend/Deployment.h"
-#include "search/Search.h"
 #include "storage/FileUtil.h"
 
 #include <QDebug>
@@ -41,17 +40,6 @@ QString hashOf(const lt::torrent_handle& handle)
     return handle.is_valid() ? toHex(handle.info_hashes().v1) : QString();
 }
 
-QString searchStatus()
-{
-    return B() ? B()->m_search.m_status : QString();
-}
-
-void command(const QString& line)
-{
-    if (B())
-        B()->command(line);
-}
-
 } // namespace
 
 struct Torrent::Private
@@ -59,11 +47,10 @@ struct Torrent::Private
     std::unique_ptr<lt::session> session;
 };
 
-Torrent::Torrent()
+Torrent::Torrent(const Paths& paths)
     : d(std::make_unique<Private>())
+    , m_paths(paths)
 {
-    dhtCheckTimer.setSingleShot(true);
-    connect(&dhtCheckTimer, &QTimer::timeout, this, &Torrent::checkDhtOutgoing);
 }
 
 Torrent::~Torrent()
@@ -155,7 +142,7 @@ void Torrent::initialize()
 
     // The saved DHT state goes in with the session parameters, so the node starts with its old
     // id and routing table rather than picking them up after the first bootstrap.
-    m_resumeDir = B() ? B()->m_pathResume : QString();
+    m_resumeDir = m_paths.resume;
     lt::session_params params;
     QFile state(statePath());
     if (state.open(QIODevice::ReadOnly)) {
@@ -230,7 +217,6 @@ lt::torrent_handle TorrentHandles::find(Torrent& torrent, const QString& hash)
 
 int Torrent::addByHash(QString hash, QString savePath, bool published)
 {
-    lookupCount = 0;
     if (!d->session)
         return 0;
 
@@ -295,8 +281,6 @@ int Torrent::addByHash(QString hash, QString savePath, bool published)
     handle.force_dht_announce();
     if (handle.flags() & lt::torrent_flags::paused)
         handle.resume();
-
-    dhtCheckTimer.start(5000);
     return result;
 }
 
@@ -335,10 +319,7 @@ void Torrent::removeByHash(QString hash, bool deleteFiles)
     if (handle.is_valid())
         d->session->remove_torrent(handle, deleteFiles ? lt::session::delete_files
                                                     : lt::remove_flags_t{});
-    if (hash == streamHash)
-        streamHash.clear();
-    if (hash == pendingHash)
-        pendingHash.clear();
+    emit removed(hash);
 }
 
 void TorrentHandles::saveResume(Torrent& torrent, const lt::torrent_handle& handle)
@@ -347,26 +328,6 @@ void TorrentHandles::saveResume(Torrent& torrent, const lt::torrent_handle& hand
         return;
     handle.save_resume_data(kResumeFlags);
     ++torrent.m_outstandingResume;
-}
-
-void Torrent::startMonitor()
-{
-    lookupCount = 0;
-    if (B())
-        B()->m_search.m_status = QStringLiteral("finished");
-    if (streamHash == pendingHash)
-        return;
-    if (!B())
-        return;
-    B()->setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
-    const Search& search = B()->m_search;
-    command(QStringLiteral("eject"));
-    command(QStringLiteral("torrent|remove|") + streamHash + QStringLiteral("|0"));
-    command(QStringLiteral("monitor|") + search.m_hash + QLatin1Char('|') + search.m_id
-            + QLatin1Char('|') + search.m_episode + QStringLiteral("|1"));
-    command(QStringLiteral("busy|stop"));
-    streamHash = pendingHash;
-    pendingHash.clear();
 }
 
 void Torrent::processAlerts()
@@ -402,13 +363,7 @@ void Torrent::processAlerts()
                 break;
             TorrentHandles::saveResume(*this, alert->handle);
             const QString hash = hashOf(alert->handle);
-            // Independent tests: one torrent may be more than one of these.
-            if (hash == programHash && B())
-                B()->gotProgram();
-            if (hash == upgradeHash && B())
-                B()->gotUpgrade();
-            if (hash == pendingHash)
-                startMonitor();
+            emit finished(hash);
             break;
         }
         case lt::metadata_received_alert::alert_type:
@@ -418,61 +373,38 @@ void Torrent::processAlerts()
                              ? "METADATA_RECEIVED_ALERT"
                              : "FASTRESUME_REJECTED_ALERT")
                      << message;
-            if (!pendingHash.isEmpty() && hashOf(alert->handle) == pendingHash)
-                startMonitor();
+            emit metadataIn(hashOf(alert->handle));
             break;
         }
         case lt::torrent_deleted_alert::alert_type: {
             const auto* alert = lt::alert_cast<lt::torrent_deleted_alert>(a);
             qDebug() << "TORRENT_DELETED_ALERT" << message;
             const QString hash = toHex(alert->info_hashes.v1);
-            if (B() && !B()->m_pathCache.isEmpty())
-                removeDir(B()->m_pathCache + QLatin1Char('/') + hash);
+            if (!m_paths.cache.isEmpty())
+                removeDir(m_paths.cache + QLatin1Char('/') + hash);
             break;
         }
-        case lt::peer_connect_alert::alert_type: {
-            // The peers the wanted torrent dials before it is handed over: the first says how long
-            // finding the swarm took.
-            const auto* alert = lt::alert_cast<lt::peer_connect_alert>(a);
-            if (!pendingHash.isEmpty() && hashOf(alert->handle) == pendingHash
-                && searchStatus() == QLatin1String("connecting"))
-                qDebug().noquote() << "PEER DIALLED" << pendingHash
-                                   << QString::fromStdString(alert->endpoint.address().to_string())
-                                          + QLatin1Char(':') + QString::number(alert->endpoint.port());
+        case lt::peer_connect_alert::alert_type:
+        case lt::peer_disconnected_alert::alert_type: {
+            const auto* alert = static_cast<lt::peer_alert*>(a);
+            const QString endpoint = QString::fromStdString(alert->endpoint.address().to_string())
+                                     + QLatin1Char(':') + QString::number(alert->endpoint.port());
+            if (a->type() == lt::peer_connect_alert::alert_type)
+                emit peerConnected(hashOf(alert->handle), endpoint);
+            else
+                emit peerDisconnected(hashOf(alert->handle), endpoint);
             break;
         }
         case lt::dht_outgoing_get_peers_alert::alert_type: {
             const auto* alert = lt::alert_cast<lt::dht_outgoing_get_peers_alert>(a);
             qDebug().noquote() << "DHT_OUTGOING_GET_PEERS_ALERT" << toHex(alert->info_hash);
-            if (toHex(alert->info_hash) != pendingHash)
-                break;
-            ++lookupCount;
-            if (searchStatus() == QLatin1String("connecting"))
-                command(QStringLiteral("busy|setTextA|_Connecting_ (")
-                        + QString::number(lookupCount) + QLatin1Char(')'));
-            dhtCheckTimer.stop();
+            emit dhtLookup(toHex(alert->info_hash));
             break;
         }
         default:
             break;
         }
     }
-}
-
-void Torrent::checkDhtOutgoing()
-{
-    dhtCheckTimer.stop();
-    if (lookupCount != 0)
-        return;
-    if (searchStatus() != QLatin1String("connecting"))
-        return;
-    if (pendingHash.size() != 40)
-        return;
-    QFile::remove(resumePath(pendingHash));
-    const QString copy = pendingHash;
-    removeByHash(copy, false);
-    pendingHash = copy;
-    addByHash(pendingHash, (B() ? B()->m_pathCache : QString()) + QLatin1Char('/') + pendingHash);
 }
 
 void Torrent::writeResume(void* raw)

@@ -6,15 +6,18 @@
 
 #include <memory>
 
+struct Paths;
+
 // The one BitTorrent session and the life of its torrents. Torrents are named by info-hash
-// (40 hex digits). The library stays behind this interface: the rest of stream/ reaches the
-// session and the handles through TorrentHandles.
+// (40 hex digits); what happens to each is told by a signal that names it. The library stays
+// behind this interface: the rest of stream/ reaches the session and the handles through
+// TorrentHandles.
 class Torrent : public QObject
 {
     Q_OBJECT
 
 public:
-    Torrent();
+    explicit Torrent(const Paths& paths);
     ~Torrent() override;
 
     void initialize();
@@ -30,7 +33,6 @@ public:
     bool contains(QString hash);
     bool isComplete(QString hash);
     void removeByHash(QString hash, bool deleteFiles);
-    void startMonitor();
 
     // Whether the session exists (after initialize()).
     bool isRunning() const;
@@ -39,14 +41,20 @@ public:
 
     QString programHash;
     QString upgradeHash;
-    QString streamHash;
-    QString pendingHash;
-    qint32 lookupCount = 0;
-    QTimer dhtCheckTimer;
+
+signals:
+    // Its metadata is in (or its resume data was refused and it starts over).
+    void metadataIn(const QString& hash);
+    // Every wanted piece is on disk.
+    void finished(const QString& hash);
+    void removed(const QString& hash);
+    void peerConnected(const QString& hash, const QString& endpoint);
+    void peerDisconnected(const QString& hash, const QString& endpoint);
+    // The DHT was asked for its peers.
+    void dhtLookup(const QString& hash);
 
 public slots:
     void processAlerts();
-    void checkDhtOutgoing();
 
 private:
     friend class TorrentHandles;
@@ -59,4 +67,5 @@ private:
     QString resumePath(const QString& hash) const;
     int m_outstandingResume = 0;
     QString m_resumeDir;
+    const Paths& m_paths;
 };

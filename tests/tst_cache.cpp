@@ -126,7 +126,7 @@ private slots:
     {
         const QString path = file(hash('a') + "/live.mp4", 60000LL * 1000000, 5);
         file(hash('b') + "/old.mp4", 1000LL * 1000000, 9);
-        backEnd->m_torrent.streamHash = hash('a');
+        backEnd->m_playback.setStreamingForTest(hash('a'));
         cache().setSize(50);
         cache().updateCacheFiles();
         cache().add(path);

@@ -166,13 +166,13 @@ private slots:
     {
         saveJson(QJsonObject{{"filePath", video}, {"hash", hash}, {"id", "runningman"}, {"episode", "410"}},
                  backEnd->m_pathHistory + "/" + hash);
-        backEnd->m_torrent.streamHash = hash;
+        backEnd->m_playback.setStreamingForTest(hash);
         QObject* tab = backEnd->find("_MAIN_TAB_");
         tab->setProperty("m_currentIndex", 3);
         backEnd->command("que|" + hash + "|0");
         QCOMPARE(tab->property("m_currentIndex").toInt(), 0);
         QCOMPARE(log(), QStringList{"playVideo:" + video + "\t" + hash + "\trunningman\t410\t0\t0"});
-        QCOMPARE(backEnd->m_torrent.streamHash, hash);
+        QCOMPARE(backEnd->m_playback.streamHash(), hash);
         clearLog();
         backEnd->command("que|" + QString(40, 'e') + "|0");
         QVERIFY(log().isEmpty());
@@ -216,7 +216,7 @@ private slots:
         backEnd->command("last");
         QVERIFY(backEnd->m_torrent.contains(hash));
         // Without metadata the monitor does not start, but the stream is named.
-        QCOMPARE(backEnd->m_torrent.streamHash, hash);
+        QCOMPARE(backEnd->m_playback.streamHash(), hash);
         QVERIFY(!backEnd->m_monitor.checkTimer.isActive());
     }
 };

@@ -153,8 +153,8 @@ private slots:
         }
 
         // Nothing else happened: no torrent, no playing, no history, the page as it was.
-        QVERIFY(fixture.backEnd->m_torrent.pendingHash.isEmpty());
-        QVERIFY(fixture.backEnd->m_torrent.streamHash.isEmpty());
+        QVERIFY(fixture.backEnd->m_playback.pendingHash().isEmpty());
+        QVERIFY(fixture.backEnd->m_playback.streamHash().isEmpty());
         QVERIFY(fixture.backEnd->m_monitor.hash.isEmpty());
         QVERIFY(player()->property("m_fileName").toString().isEmpty());
         QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), tab);
@@ -223,7 +223,7 @@ private slots:
             qobject_cast<QQuickWindow*>(fixture.root())->grabWindow().save(ZEBO_BINARY_DIR "/screenshots/link-playing.png");
         QCOMPARE(player()->property("m_id").toString(), QString());
         QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
-        QCOMPARE(fixture.backEnd->m_torrent.streamHash, hash);
+        QCOMPARE(fixture.backEnd->m_playback.streamHash(), hash);
         // History and resume as for any episode.
         QCOMPARE(loadJson(fixture.backEnd->m_pathHistory + "/" + hash).value("fileName").toString(), name);
         QVERIFY(fixture.backEnd->m_playLog.find(2, hash, -1, QString()) >= 0);

@@ -89,7 +89,7 @@ private slots:
         banner.write("banner");
         banner.close();
 
-        MediaControls controls;
+        MediaControls controls(fixture.backEnd->m_bridge, *fixture.backEnd, fixture.backEnd->m_paths, *fixture.backEnd);
         QVERIFY(controls.isRegistered());
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop");
         QVERIFY(bus.isConnected());
@@ -163,7 +163,7 @@ private slots:
         if (QDBusConnection::sessionBus().isConnected())
             QSKIP("a session bus is there");
         QVERIFY(fixture.start(BackEndFixture::mainScene()));
-        MediaControls controls;
+        MediaControls controls(fixture.backEnd->m_bridge, *fixture.backEnd, fixture.backEnd->m_paths, *fixture.backEnd);
         QVERIFY(!controls.isRegistered());
         controls.playPause();
         QCOMPARE(controls.playbackStatus(), QString("Stopped"));

@@ -106,10 +106,10 @@ private slots:
         send(("1|show|" + hash.left(39) + "|myshow|7|2018.07.15").toUtf8());
         send(("1|show|" + hash + "|myshow|../7|2018.07.15").toUtf8());
         QVERIFY(backEnd->m_search.m_id.isEmpty());
-        QVERIFY(backEnd->m_torrent.pendingHash.isEmpty());
+        QVERIFY(backEnd->m_playback.pendingHash().isEmpty());
         send(("1|show|" + hash.toUpper() + "|myshow|7|2018.07.15").toUtf8());
         QCOMPARE(backEnd->m_search.m_id, QString("myshow"));
-        QCOMPARE(backEnd->m_torrent.pendingHash, hash);
+        QCOMPARE(backEnd->m_playback.pendingHash(), hash);
         QVERIFY(backEnd->m_torrent.contains(hash));
     }
 

@@ -165,8 +165,8 @@ private slots:
             backEnd->m_playLog.m_entries.append(playLog);
         catalogue(hashes);
         backEnd->command("search|start|myshow|7|2018.07.15|1");
-        QCOMPARE(backEnd->m_torrent.pendingHash, expected);
-        QCOMPARE(search().m_status, QString("connecting"));
+        QCOMPARE(backEnd->m_playback.pendingHash(), expected);
+        QCOMPARE(backEnd->m_playback.status(), QString("connecting"));
         QVERIFY(backEnd->m_torrent.contains(expected));
         QVERIFY(web->requests.isEmpty());
     }
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(search().m_status, QString("noresults"));
         QVERIFY(CommandLog::lines().contains("busy|setTextA|_NoFile_"));
         QVERIFY(web->requests.isEmpty());
-        QVERIFY(backEnd->m_torrent.pendingHash.isEmpty());
+        QVERIFY(backEnd->m_playback.pendingHash().isEmpty());
     }
 
     void cachedListLifetime_data()
@@ -229,14 +229,14 @@ private slots:
         web->route("/page1", pages.at(1), 500); // fails at the network level: no magnet either
         web->route("/page2", pages.at(2));
         backEnd->command("search|start|myshow|7|2018.07.15|1");
-        QVERIFY(QTest::qWaitFor([this] { return search().m_status == "connecting" || search().m_status == "noresults"; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return search().m_status == "found" || search().m_status == "noresults"; }, 5000));
         settle();
         QCOMPARE(web->requests.mid(1), (QStringList{"/page0", "/page1", "/page2"}));
         if (played.isEmpty()) {
             QCOMPARE(search().m_status, QString("noresults"));
             QVERIFY(CommandLog::lines().contains("busy|setTextA|_NoFile_"));
         } else {
-            QCOMPARE(backEnd->m_torrent.pendingHash, played);
+            QCOMPARE(backEnd->m_playback.pendingHash(), played);
             QVERIFY(CommandLog::lines().contains("busy|setTextA|_Connecting_"));
             // The hash is kept in the list for the next ten minutes.
             QCOMPARE(search().m_results.m_entries.at(2).at(2), played);
@@ -288,7 +288,7 @@ private slots:
         backEnd->command("search|get|1");
         settle();
         QCOMPARE(web->requests.last(), QString("/b"));
-        QCOMPARE(backEnd->m_torrent.pendingHash, h2);
+        QCOMPARE(backEnd->m_playback.pendingHash(), h2);
     }
 
     void remoteSenderMode()
@@ -302,12 +302,12 @@ private slots:
         QVERIFY(CommandLog::lines().contains("remote|show|" + h2 + "|myshow|7|2018.07.15"));
         QCOMPARE(search().m_results.m_entries.at(0).at(2), QString());
         QVERIFY(!backEnd->m_torrent.contains(h2));
-        QVERIFY(backEnd->m_torrent.pendingHash.isEmpty());
+        QVERIFY(backEnd->m_playback.pendingHash().isEmpty());
     }
 
     void alreadyStreaming()
     {
-        backEnd->m_torrent.streamHash = h1;
+        backEnd->m_playback.setStreamingForTest(h1);
         backEnd->find("_MAIN_TAB_")->setProperty("m_currentIndex", 4);
         search().start("myshow", "7", "2018.07.15", true, h1);
         settle();

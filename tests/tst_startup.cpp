@@ -54,7 +54,6 @@ private slots:
         QCOMPARE(window->property("m_pathData").toString(), dataDir());
         QCOMPARE(BackEnd::m_pathData, dataDir());
         QCOMPARE(backEnd.m_pathGoogle, dataDir() + "/search/google");
-        QCOMPARE(B(), &backEnd);
     }
 
     // Every object and member the back end addresses by name exists, once, in the real scene.

@@ -70,14 +70,12 @@ class TestTorrent : public QObject
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Makes pendingHash the search's current find, as the search does before adding it.
+    Playback& playback() { return backEnd->m_playback; }
+
+    // Makes hash the pending torrent, as a find does before adding it.
     void pend(const QString& hash, const QString& status = "connecting")
     {
-        backEnd->m_search.m_hash = hash;
-        backEnd->m_search.m_id = "runningman";
-        backEnd->m_search.m_episode = "410";
-        backEnd->m_search.m_status = status;
-        torrent().pendingHash = hash;
+        playback().setPendingForTest({hash, "runningman", "410", QString()}, status);
     }
 
 private slots:
@@ -158,21 +156,26 @@ private slots:
         QCOMPARE(hash.size(), 40);
         startBackEnd();
 
-        pend(hash);
         const QString save = backEnd->m_pathCache + "/" + hash;
-        QCOMPARE(torrent().addByHash(hash, save), 1);
-        QVERIFY(torrent().dhtCheckTimer.isActive());
+        playback().found({hash, "runningman", "410", "런닝맨"}, false);
+        QVERIFY(torrent().contains(hash));
+        QCOMPARE(playback().status(), QString("connecting"));
+        QVERIFY(playback().dhtCheckPending());
         seeder.connectTo(torrent().listenPort());
 
-        QTRY_COMPARE_WITH_TIMEOUT(torrent().streamHash, hash, 20000);
-        QCOMPARE(torrent().pendingHash, QString());
-        QCOMPARE(backEnd->m_search.m_status, QString("finished"));
+        QTRY_COMPARE_WITH_TIMEOUT(playback().streamHash(), hash, 20000);
+        QCOMPARE(playback().pendingHash(), QString());
+        QCOMPARE(playback().status(), QString("finished"));
         QCOMPARE(root()->findChild<QObject*>("_MAIN_TAB_")->property("m_currentIndex").toInt(), 0);
-        // The monitor asks for the programme page while its own line runs, so on an idle queue
-        // that request comes before the closing "busy|stop".
+        // While it connects the overlay counts the peers it is connected to (the seeder dials in
+        // before it sends the metadata); then the hand-over. The monitor asks for the programme
+        // page while its own line runs, so on an idle queue that request comes before the
+        // closing "busy|stop".
         QCOMPARE(CommandLog::lines(),
-                 (QStringList{"eject", "torrent|remove||0", "monitor|" + hash + "|runningman|410|1",
-                              "update|program|runningman|410", "busy|stop"}));
+                 (QStringList{"busy|setTextA|_Connecting_", "busy|setImage|wifi.svg",
+                              "busy|setTextA|_Connecting_ · 피어 1개", "eject", "torrent|remove||0",
+                              "monitor|" + hash + "|runningman|410|1", "update|program|runningman|410",
+                              "busy|stop"}));
 
         const lt::torrent_handle handle = TorrentHandles::find(torrent(), hash);
         QVERIFY(handle.is_valid());
@@ -215,7 +218,7 @@ private slots:
         pend(hash);
         QCOMPARE(torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
         seeder.connectTo(torrent().listenPort());
-        QTRY_COMPARE_WITH_TIMEOUT(torrent().streamHash, hash, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(playback().streamHash(), hash, 20000);
         QVERIFY(CommandLog::lines().contains("monitor|" + hash + "|runningman|410|1"));
         QTRY_VERIFY_WITH_TIMEOUT(torrent().isComplete(hash), 20000);
     }
@@ -236,17 +239,17 @@ private slots:
         QCOMPARE(count(), size_t(1));
         backEnd->command("torrent|add|abc");
         QCOMPARE(torrent().addByHash(hash.left(39), dir), 0);
-        torrent().streamHash = hash.left(38);
+        playback().setStreamingForTest(hash.left(38));
         backEnd->command("torrent|remove|" + hash.left(38) + "|1");
-        QCOMPARE(torrent().streamHash, hash.left(38));
+        QCOMPARE(playback().streamHash(), hash.left(38));
         QCOMPARE(count(), size_t(1));
 
-        torrent().streamHash = hash;
-        torrent().pendingHash = QString(40, QLatin1Char('e'));
-        backEnd->command("torrent|remove|" + torrent().pendingHash + "|0");
-        QCOMPARE(torrent().pendingHash, QString());
+        playback().setStreamingForTest(hash);
+        pend(QString(40, QLatin1Char('e')));
+        backEnd->command("torrent|remove|" + playback().pendingHash() + "|0");
+        QCOMPARE(playback().pendingHash(), QString());
         backEnd->command("torrent|remove|" + hash + "|1");
-        QCOMPARE(torrent().streamHash, QString());
+        QCOMPARE(playback().streamHash(), QString());
         QCOMPARE(count(), size_t(0));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 10000);
     }
@@ -258,8 +261,8 @@ private slots:
         pend(hash);
         QCOMPARE(torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
         backEnd->command("search|cancel");
-        QCOMPARE(torrent().pendingHash, QString());
-        QCOMPARE(backEnd->m_search.m_status, QString("finished"));
+        QCOMPARE(playback().pendingHash(), QString());
+        QCOMPARE(playback().status(), QString("finished"));
         QVERIFY(!TorrentHandles::find(torrent(), hash).is_valid());
     }
 
@@ -289,12 +292,12 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(resumeDir() + "/" + hash), 15000);
         } else {
             // The check has run (its timer is single-shot and a re-add would restart it).
-            QTRY_VERIFY_WITH_TIMEOUT(!torrent().dhtCheckTimer.isActive(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!playback().dhtCheckPending(), 15000);
             QVERIFY(QFile::exists(resumeDir() + "/" + hash));
         }
-        QCOMPARE(torrent().pendingHash, hash);
+        QCOMPARE(playback().pendingHash(), hash);
         QVERIFY(TorrentHandles::find(torrent(), hash).is_valid());
-        QCOMPARE(torrent().dhtCheckTimer.isActive(), readded);
+        QCOMPARE(playback().dhtCheckPending(), readded);
     }
 
     void dhtLookupsOnLoopback()
@@ -312,15 +315,14 @@ private slots:
         torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash);
         // The lookup for it has been seen, and ignored.
         QTRY_VERIFY_WITH_TIMEOUT(CommandLog::messages().contains("DHT_OUTGOING_GET_PEERS_ALERT " + hash), 15000);
-        QCOMPARE(torrent().lookupCount, 0);
-        QVERIFY(CommandLog::starting("busy|setTextA|_Connecting_").isEmpty());
+        QCOMPARE(playback().lookups(), 0);
 
         pend(hash);
         torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash);
-        QTRY_VERIFY_WITH_TIMEOUT(torrent().lookupCount > 0, 15000);
-        QVERIFY(!torrent().dhtCheckTimer.isActive());
-        QCOMPARE(CommandLog::starting("busy|setTextA|_Connecting_").value(0),
-                 QString("busy|setTextA|_Connecting_ (1)"));
+        QTRY_VERIFY_WITH_TIMEOUT(playback().lookups() > 0, 15000);
+        QVERIFY(!playback().dhtCheckPending());
+        // Lookups are no peers: the overlay never counts them.
+        QVERIFY(CommandLog::starting("busy|setTextA|_Connecting_ ").isEmpty());
     }
 
     void catalogueAndUpgradeHashes()

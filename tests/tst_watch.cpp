@@ -60,13 +60,8 @@ class TestWatch : public QObject
     // What the search does once it has a hash: the torrent is added and the seeder dials in.
     void stream(Seeder& seeder, const QString& hash)
     {
-        Search& search = backEnd->m_search;
-        search.m_hash = hash;
-        search.m_id = "runningman";
-        search.m_episode = "410";
-        search.m_status = "connecting";
-        backEnd->m_torrent.pendingHash = hash;
-        QCOMPARE(backEnd->m_torrent.addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
+        backEnd->m_playback.found({hash, "runningman", "410", QString()}, false);
+        QCOMPARE(backEnd->m_playback.status(), QString("connecting"));
         seeder.connectTo(backEnd->m_torrent.listenPort());
     }
     // The publisher serving dir on loopback at 8 MiB/s, as the data server and the search engine
@@ -400,7 +395,7 @@ private slots:
         QCOMPARE(player()->property("m_id").toString(), id);
         QVERIFY(publisher->http().requests.contains("/page/none"));
         QVERIFY(publisher->http().requests.contains("/page/0"));
-        QCOMPARE(backEnd->m_torrent.streamHash, backEnd->m_search.m_hash);
+        QCOMPARE(backEnd->m_playback.streamHash(), backEnd->m_search.m_hash);
 
         // Becoming a remote sender stops what plays here.
         QObject* setting = backEnd->find("_CREDIT_")->parent()->parent();

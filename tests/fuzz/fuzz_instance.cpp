@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     } while (server && !server->findChildren<QLocalSocket*>().isEmpty() && !deadline.hasExpired());
-    b->m_torrent.pendingHash.clear();
+    b->m_playback.cancelPending();
     b->m_search.stop();
     b->settle();
     return 0;

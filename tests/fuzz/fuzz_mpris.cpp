@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // again lets the collection free the input's string.
     if (s.bar)
         s.bar->setProperty("m_id", QStringLiteral("x"));
-    s.backEnd->m_torrent.pendingHash.clear();
+    s.backEnd->m_playback.cancelPending();
     s.backEnd->m_search.stop();
     s.backEnd->settle();
     return 0;

@@ -1,13 +1,38 @@
 // Web search results pages, scraped for result links.
+#include "bridge/Bridge.h"
+#include "bridge/CatalogueView.h"
+#include "bridge/CommandSink.h"
+#include "bridge/Paths.h"
 #include "search/Search.h"
+#include "stream/Playback.h"
+#include "stream/Torrent.h"
 
 #include "FuzzTemp.h"
 
 namespace {
 
+// The search on its own: no scene, no queue, no catalogue, a session that never starts.
+struct Alone : CommandSink, CatalogueView
+{
+    void command(QString) override {}
+    const QJsonArray& programmes() const override { return none; }
+    QJsonObject program(const QString&) override { return QJsonObject(); }
+    bool isPublished(const QString&, const QString&) const override { return false; }
+    QJsonArray none;
+    Bridge bridge{nullptr};
+    Paths paths;
+    ListFile playLog;
+    Torrent torrent{paths};
+    Playback playback{torrent, bridge, *this, paths};
+};
+
 class FuzzSearch : public Search
 {
 public:
+    explicit FuzzSearch(Alone& a)
+        : Search(a.bridge, a, a.paths, a, a.playLog, a.playback)
+    {
+    }
     void feed(const QString& page)
     {
         m_data = page;
@@ -19,7 +44,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzSearch search;
+    static Alone alone;
+    static FuzzSearch search(alone);
     search.m_results.init(fuzzScratch() + QStringLiteral("/results"), 1024);
     search.m_results.clear();
     search.m_title = QStringLiteral("MY SHOW");

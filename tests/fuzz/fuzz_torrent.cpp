@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // forgotten, or every later input would run against a session of thousands of torrents.
     if (link.isValid())
         b->m_torrent.removeByHash(link.hash, true);
-    b->m_torrent.pendingHash.clear();
+    b->m_playback.cancelPending();
     b->m_search.stop();
     b->settle();
     return 0;

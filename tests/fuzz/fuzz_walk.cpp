@@ -11,6 +11,10 @@ namespace {
 class FuzzSearch : public Search
 {
 public:
+    explicit FuzzSearch(BackEnd* b)
+        : Search(b->m_bridge, *b, b->m_paths, *b, b->m_playLog, b->m_playback)
+    {
+    }
     void answer(const QByteArray& body)
     {
         // The request the walk issued goes away unanswered, and the body arrives as a reply.
@@ -30,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)proxied;
-    static FuzzSearch search;
+    static FuzzSearch search(b);
     const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char*>(data), int(size)).split('\0');
 
     search.m_results.init(fuzzScratch() + QStringLiteral("/walk"), 1024);
@@ -52,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     search.stop();
     if (search.m_hash.size() == 40)
         b->m_torrent.removeByHash(search.m_hash, true);
-    b->m_torrent.pendingHash.clear();
+    b->m_playback.cancelPending();
     b->settle();
     return 0;
 }

@@ -25,7 +25,7 @@ inline bool imagesLoading(QQuickItem* item)
 
 inline QImage grab(QQuickWindow* window, int timeoutMs = 1000)
 {
-    QTest::qWaitFor([window] { return !imagesLoading(window->contentItem()); }, 10000);
+    (void)QTest::qWaitFor([window] { return !imagesLoading(window->contentItem()); }, 10000);
     // A frame drawn after the change; on a busy machine it may take a while.
     QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
     window->update();

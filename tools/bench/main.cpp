@@ -373,17 +373,11 @@ int main(int argc, char* argv[])
                 QTemporaryDir cache;
                 backEnd.command(QStringLiteral("set|cache|location|") + cache.path());
                 commands.clear();
-                Search& search = backEnd.m_search;
-                search.m_hash = hash;
-                search.m_id = QStringLiteral("bench");
-                search.m_episode = QStringLiteral("1");
-                search.m_status = QStringLiteral("connecting");
-                backEnd.m_torrent.pendingHash = hash;
                 QElapsedTimer clock;
                 clock.start();
                 sinceStart.restart();
                 // Stands for a catalogue episode, which the deployment's tracker announces.
-                backEnd.m_torrent.addByHash(hash, backEnd.m_pathCache + QLatin1Char('/') + hash, true);
+                backEnd.m_playback.found({hash, QStringLiteral("bench"), QStringLiteral("1"), QString()}, true);
                 if (!viaTracker)
                     TorrentHandles::find(backEnd.m_torrent, hash)
                         .connect_peer(lt::tcp::endpoint(lt::make_address("127.0.0.1"), std::uint16_t(seeder.port)));
