@@ -793,7 +793,10 @@ void BackEnd::play(const QStringList& f)
         qDebug() << "REFUSED: not a hash";
         return;
     }
-    const QString title = program(id).value(QStringLiteral("title")).toString();
+    // An episode from outside the catalogue is named as the monitor made it out.
+    QString title = program(id).value(QStringLiteral("title")).toString();
+    if (title.isEmpty() && m_monitor.hash == hash)
+        title = m_monitor.title;
     QString position = QStringLiteral("0");
     const QStringList now = QDateTime::currentDateTime().toString(Qt::ISODate).split(QLatin1Char('T'));
     const int i = m_playLog.find(2, hash, -1, QString());

@@ -3,6 +3,7 @@
 #include "bridge/Bridge.h"
 #include "bridge/CommandSink.h"
 #include "bridge/Paths.h"
+#include "search/ReleaseName.h"
 #include "search/Search.h"
 #include "stream/Playback.h"
 #include "storage/FileUtil.h"
@@ -102,15 +103,6 @@ void LinkOpener::open(const QString& argument)
         command(line);
     m_bridge.setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
 
-    m_names.insert(link.hash, title);
-    if (!m_watching) {
-        if (QObject* player = m_bridge.find(QStringLiteral("_PLAYER_"))) {
-            // Queued: the player sets the programme id after the hash, and it is read here.
-            m_watching = connect(player, SIGNAL(m_hashChanged()), this, SLOT(playerChanged()),
-                                 Qt::QueuedConnection);
-        }
-    }
-
     const QString savePath = m_paths.cache + QLatin1Char('/') + link.hash;
     if (link.hasMetadata() && !link.addMetadata(m_torrent, savePath, m_paths.resume)) {
         for (const QString& line : {QStringLiteral("busy|setTextA|") + messageFor(TorrentLink::BadTorrent),
@@ -123,14 +115,9 @@ void LinkOpener::open(const QString& argument)
     // The known-hash hand-over of a catalogue episode, with no programme and no episode number;
     // never announced to the deployment's trackers, only to the link's own.
     m_search.stop();
-    m_playback.found({link.hash, QString(), QString(), title}, false);
+    const ReleaseName release = ReleaseName::parse(link.name);
+    m_playback.found({link.hash, QString(), release.episode, link.name.isEmpty() ? link.hash : release.title,
+                      release.date},
+                     false);
     link.addTrackers(m_torrent);
-}
-
-void LinkOpener::playerChanged()
-{
-    const QString hash = m_bridge.getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_hash")).toString();
-    if (!m_names.contains(hash) || !m_bridge.getProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id")).toString().isEmpty())
-        return;
-    m_bridge.setProperty(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("text"), m_names.value(hash));
 }

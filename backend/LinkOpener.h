@@ -31,11 +31,6 @@ public:
     // The message shown for an argument that cannot be played; empty for one that can.
     static QString problemText(const QString& argument);
 
-private slots:
-    // The TV page names an episode by programme and number; one opened from a link has neither,
-    // and is named by its torrent instead.
-    void playerChanged();
-
 private:
     void command(const QString& line) const;
     const Bridge& m_bridge;
@@ -44,6 +39,4 @@ private:
     Torrent& m_torrent;
     Search& m_search;
     Playback& m_playback;
-    QHash<QString, QString> m_names;
-    bool m_watching = false;
 };

@@ -230,7 +230,7 @@ void Search::gotPage()
     }
 
     m_status = QStringLiteral("found");
-    m_playback.found({m_hash, m_id, m_episode, m_title}, m_catalogue.isPublished(m_hash, m_id));
+    m_playback.found({m_hash, m_id, m_episode, m_title, dateKey()}, m_catalogue.isPublished(m_hash, m_id));
 }
 
 void Search::showStatus(QString status)

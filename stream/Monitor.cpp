@@ -4,6 +4,7 @@
 #include "bridge/CatalogueView.h"
 #include "bridge/CommandSink.h"
 #include "bridge/Paths.h"
+#include "search/ReleaseName.h"
 #include "stream/Cache.h"
 #include "stream/Playback.h"
 #include "stream/Torrent.h"
@@ -187,8 +188,8 @@ bool Monitor::prepare()
 
     const QString fileName = QFileInfo(filePath).fileName();
     m_bridge.setProperty(QStringLiteral("_FILE_NAME_"), QStringLiteral("text"), fileName);
-    title = m_catalogue.program(programId).value(QStringLiteral("title")).toString();
-    m_bridge.callMethod(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("setText"), title, episode);
+    identify(fileName);
+    m_bridge.callMethod(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("setText"), title, episode, airDate);
     m_sink.command(QStringLiteral("update|program|") + programId + QLatin1Char('|') + episode);
     m_bridge.setProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id"), programId);
     qDebug() << "Pieces Needed =" << headPieces << "Piece Length =" << pieceLength;
@@ -223,6 +224,34 @@ bool Monitor::prepare()
 
     TorrentHandles::saveResume(m_torrent, handle);
     return true;
+}
+
+void Monitor::identify(const QString& fileName)
+{
+    // The catalogue names its own episodes. One from outside is named by whoever found it (a
+    // magnet's display name, a torrent's name), by its record after a restart, and at the least
+    // by its file's release name.
+    const Playback::Episode& known = m_playback.streaming();
+    const bool handedOver = known.hash == hash;
+    const QJsonObject saved = loadJson(m_paths.history + QLatin1Char('/') + hash);
+    const ReleaseName release = ReleaseName::parse(fileName);
+    title = m_catalogue.program(programId).value(QStringLiteral("title")).toString();
+    for (const QString& candidate : {handedOver ? known.title : QString(), saved.value(QStringLiteral("title")).toString(),
+                                     release.title}) {
+        if (title.isEmpty())
+            title = candidate;
+    }
+    for (const QString& candidate : {handedOver ? known.episode : QString(), saved.value(QStringLiteral("episode")).toString(),
+                                     release.episode}) {
+        if (episode.isEmpty())
+            episode = candidate;
+    }
+    airDate.clear();
+    for (const QString& candidate : {handedOver ? known.date : QString(), saved.value(QStringLiteral("airDate")).toString(),
+                                     release.date}) {
+        if (airDate.isEmpty())
+            airDate = candidate;
+    }
 }
 
 void Monitor::restorePriorities()
@@ -264,6 +293,8 @@ void Monitor::saveRecord(bool progressOnly)
         record.insert(QStringLiteral("date"), now.value(0).replace(QLatin1Char('-'), QLatin1Char('.')));
         record.insert(QStringLiteral("time"), now.value(1));
         record.insert(QStringLiteral("title"), title);
+        if (!airDate.isEmpty())
+            record.insert(QStringLiteral("airDate"), airDate);
     }
     saveJson(record, path);
 }

@@ -55,6 +55,8 @@ public:
     QString episode;
     QString filePath;
     QString title;
+    // The air date ("yyyy.MM.dd") when known.
+    QString airDate;
     QString state;
     QTimer checkTimer;
     // While the player plays: tells the TV page when a read has been waiting for a piece long
@@ -102,4 +104,6 @@ private:
     void showRanges();
     QBitArray presentPieces() const;
     void saveRecord(bool progressOnly);
+    // Title, episode and air date of the episode (see Monitor.cpp).
+    void identify(const QString& fileName);
 };

@@ -32,7 +32,7 @@ Playback::Playback(Torrent& torrent, const Bridge& bridge, CommandSink& sink, co
 
 void Playback::found(const Episode& episode, bool published)
 {
-    if (episode.hash == m_streamHash) {
+    if (episode.hash == m_streaming.hash) {
         m_bridge.setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
         m_bridge.callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("playVideo"), QString());
         m_sink.command(QStringLiteral("busy|stop"));
@@ -70,16 +70,22 @@ void Playback::handOver()
     m_lookups = 0;
     m_dhtCheck.stop();
     m_status = QStringLiteral("finished");
-    if (m_streamHash == m_pending.hash)
+    if (m_streaming.hash == m_pending.hash)
         return;
     m_bridge.setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
     m_sink.command(QStringLiteral("eject"));
-    m_sink.command(QStringLiteral("torrent|remove|") + m_streamHash + QStringLiteral("|0"));
+    m_sink.command(QStringLiteral("torrent|remove|") + m_streaming.hash + QStringLiteral("|0"));
     m_sink.command(QStringLiteral("monitor|") + m_pending.hash + QLatin1Char('|') + m_pending.id
                    + QLatin1Char('|') + m_pending.episode + QStringLiteral("|1"));
     m_sink.command(QStringLiteral("busy|stop"));
-    m_streamHash = m_pending.hash;
+    m_streaming = m_pending;
     m_pending = Episode();
+}
+
+void Playback::setStreaming(const QString& hash)
+{
+    if (hash != m_streaming.hash)
+        m_streaming = {hash, {}, {}, {}, {}};
 }
 
 void Playback::cancelPending()
@@ -109,8 +115,8 @@ void Playback::metadataIn(const QString& hash)
 
 void Playback::removed(const QString& hash)
 {
-    if (hash == m_streamHash)
-        m_streamHash.clear();
+    if (hash == m_streaming.hash)
+        m_streaming = Episode();
     if (hash == m_pending.hash)
         m_pending = Episode();
 }

@@ -25,6 +25,8 @@ public:
         QString id;
         QString episode;
         QString title;
+        // The air date, "yyyy.MM.dd", when known.
+        QString date;
     };
 
     Playback(Torrent& torrent, const Bridge& bridge, CommandSink& sink, const Paths& paths);
@@ -38,11 +40,14 @@ public:
     void handOver();
     // The pending torrent is forgotten (and leaves the session).
     void cancelPending();
-    // The monitor streams this torrent from now on.
-    void setStreaming(const QString& hash) { m_streamHash = hash; }
+    // The monitor streams this torrent from now on (what is known of its episode stays when it is
+    // the one handed over).
+    void setStreaming(const QString& hash);
 
     const QString& pendingHash() const { return m_pending.hash; }
-    const QString& streamHash() const { return m_streamHash; }
+    const QString& streamHash() const { return m_streaming.hash; }
+    // The episode streaming, as far as the one who found it knew it.
+    const Episode& streaming() const { return m_streaming; }
     const Episode& pending() const { return m_pending; }
     // "connecting" while a found torrent waits for its metadata, "finished" once handed over.
     const QString& status() const { return m_status; }
@@ -54,7 +59,7 @@ public:
 
     // For tests that stage a hand-over without a search.
     void setPendingForTest(const Episode& episode, const QString& status);
-    void setStreamingForTest(const QString& hash) { m_streamHash = hash; }
+    void setStreamingForTest(const QString& hash) { m_streaming = {hash, {}, {}, {}, {}}; }
 
 private:
     void metadataIn(const QString& hash);
@@ -70,7 +75,7 @@ private:
     CommandSink& m_sink;
     const Paths& m_paths;
     Episode m_pending;
-    QString m_streamHash;
+    Episode m_streaming;
     QString m_status;
     bool m_published = false;
     QSet<QString> m_peers;

@@ -16,7 +16,9 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusArgument>
+#include <QJSValue>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
 
@@ -189,12 +191,21 @@ private slots:
     void torrentFile_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "episode.mp4";
-        QTest::newRow("bar in the name") << "런닝맨 | E01 | 720p.mp4";
+        // What the TV page's headline, the history and the play log call the episode.
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("episode");
+        QTest::newRow("plain") << "episode.mp4" << "episode" << "episode" << "";
+        QTest::newRow("bar in the name") << "런닝맨 | E01 | 720p.mp4" << "런닝맨 1회" << "런닝맨" << "1";
+        QTest::newRow("release name") << "런닝맨.E687.261213.720p-NEXT.mp4" << "런닝맨 687회 (26.12.13)" << "런닝맨"
+                                      << "687";
     }
     void torrentFile()
     {
         QFETCH(QString, name);
+        QFETCH(QString, headline);
+        QFETCH(QString, title);
+        QFETCH(QString, episode);
         const QString source = media.filePath(name);
         if (!QFileInfo::exists(source))
             QVERIFY(QFile::copy(media.filePath("episode.mp4"), source));
@@ -214,8 +225,8 @@ private slots:
         QVERIFY(!fixture.backEnd->m_torrent.isComplete(hash));
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
         QCOMPARE(player()->property("m_hash").toString(), hash);
-        // Named by its torrent, as it has no programme and no episode number.
-        QTRY_COMPARE(fixture.backEnd->getProperty("_TITLE_EPISODE_", "text").toString(), name);
+        // Named by its release name, as it has no programme.
+        QTRY_COMPARE(fixture.backEnd->getProperty("_TITLE_EPISODE_", "text").toString(), headline);
         QObject* video = player()->property("m_player").value<QObject*>();
         QTRY_VERIFY_WITH_TIMEOUT(video->property("framesRendered").toInt() > 0, 15000);
         QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
@@ -224,9 +235,22 @@ private slots:
         QCOMPARE(player()->property("m_id").toString(), QString());
         QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
         QCOMPARE(fixture.backEnd->m_playback.streamHash(), hash);
-        // History and resume as for any episode.
-        QCOMPARE(loadJson(fixture.backEnd->m_pathHistory + "/" + hash).value("fileName").toString(), name);
-        QVERIFY(fixture.backEnd->m_playLog.find(2, hash, -1, QString()) >= 0);
+        // History and resume as for any episode, under the name it was given.
+        const QJsonObject saved = loadJson(fixture.backEnd->m_pathHistory + "/" + hash);
+        QCOMPARE(saved.value("fileName").toString(), name);
+        QCOMPARE(saved.value("title").toString(), title);
+        QCOMPARE(saved.value("episode").toString(), episode);
+        const int logged = fixture.backEnd->m_playLog.find(2, hash, -1, QString());
+        QVERIFY(logged >= 0);
+        QCOMPARE(fixture.backEnd->m_playLog.m_entries.at(logged).value(1), episode);
+        QCOMPARE(fixture.backEnd->m_playLog.m_entries.at(logged).value(7), title);
+        QObject* history = fixture.backEnd->find("_PAGE_HISTORY_")->property("m_list").value<QObject*>();
+        QTRY_VERIFY(history->property("count").toInt() > 0);
+        QObject* rows = history->property("model").value<QObject*>();
+        QJSValue first;
+        QVERIFY(QMetaObject::invokeMethod(rows, "get", Q_RETURN_ARG(QJSValue, first), Q_ARG(int, 0)));
+        QCOMPARE(first.property("title").toString(), title);
+        QCOMPARE(first.property("episode").toString(), episode);
         QCOMPARE(QFileInfo(player()->property("m_fileName").toString()).fileName(), name);
         // The play log, read back as the next start reads it, still names the file whole.
         ListFile reread;
@@ -236,6 +260,20 @@ private slots:
         QVERIFY(record >= 0);
         QCOMPARE(QFileInfo(reread.m_entries.at(record).value(6)).fileName(), name);
         QCOMPARE(QSettings().value("lastHash").toString(), hash);
+
+        // Its history row has no programme page to open: it plays on where it stopped.
+        fixture.backEnd->command("log|seek|" + hash + "|12000");
+        fixture.backEnd->command("eject");
+        QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
+        QQuickItem* row = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(history, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 0)));
+        QVERIFY(row);
+        QVERIFY(QMetaObject::invokeMethod(row, "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
+        QCOMPARE(player()->property("m_hash").toString(), hash);
+        video = player()->property("m_player").value<QObject*>();
+        QTRY_VERIFY_WITH_TIMEOUT(video->property("position").toInt() >= 12000, 30000);
+        QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
     }
 
     // The real program: a magnet link on its command line, then one handed over by a second

@@ -5,6 +5,7 @@
 #include "CommandLog.h"
 #include "HttpServer.h"
 #include "backend/BackEnd.h"
+#include "search/ReleaseName.h"
 #include "storage/FileUtil.h"
 
 #include <QJsonArray>
@@ -71,6 +72,36 @@ private slots:
         delete web;
         delete log;
         fixture.stop();
+    }
+
+    // How an episode from outside the catalogue is named: by the marks the result rows are
+    // matched on.
+    void releaseNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("episode");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("dotted release") << "런닝맨.E687.261213.720p-NEXT.mp4" << "런닝맨" << "687" << "2026.12.13";
+        QTest::newRow("spaces, no quality") << "무한도전 E410 150102 HDTV" << "무한도전" << "410" << "2015.01.02";
+        QTest::newRow("episode in words") << "나 혼자 산다 523회 231124.mkv" << "나 혼자 산다" << "523" << "2023.11.24";
+        QTest::newRow("leading zeros") << "1박2일.E05.190407.1080p.mp4" << "1박2일" << "5" << "2019.04.07";
+        QTest::newRow("no date, six digits that are none") << "아는 형님.E300.999999.mp4" << "아는 형님" << "300" << "";
+        QTest::newRow("date first") << "261213 런닝맨 E687" << "런닝맨" << "687" << "2026.12.13";
+        QTest::newRow("nothing but a name") << "episode.mp4" << "episode" << "" << "";
+        QTest::newRow("only marks") << "E12.mp4" << "E12" << "12" << "";
+        QTest::newRow("empty") << "" << "" << "" << "";
+    }
+    void releaseNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QString, episode);
+        QFETCH(QString, date);
+        const ReleaseName release = ReleaseName::parse(name);
+        QCOMPARE(release.title, title);
+        QCOMPARE(release.episode, episode);
+        QCOMPARE(release.date, date);
     }
 
     void tags_data()

@@ -80,7 +80,7 @@ private slots:
         row("_PAGE_TV_", {"eject()", "message(QVariant,QVariant)"});
         row("_FILE_NAME_", {"text"});
         row("_TORRENT_STATUS_", {"text"});
-        row("_TITLE_EPISODE_", {"setText(QVariant,QVariant)"});
+        row("_TITLE_EPISODE_", {"setText(QVariant,QVariant,QVariant)"});
         row("_MESSAGE_", {"set(QVariant)"});
         row("_UPGRADE_", {"set(QVariant)"});
         row("_PAGE_BROWSE_", {"update(QVariant)", "unsetHasNew(QVariant,QVariant)"});

@@ -321,8 +321,11 @@ private slots:
         torrent().addByHash(hash, backEnd->m_pathCache + "/" + hash);
         QTRY_VERIFY_WITH_TIMEOUT(playback().lookups() > 0, 15000);
         QVERIFY(!playback().dhtCheckPending());
-        // Lookups are no peers: the overlay never counts them.
-        QVERIFY(CommandLog::starting("busy|setTextA|_Connecting_ ").isEmpty());
+        // Lookups are no peers: the overlay never counts them (a peer the node hands out may be
+        // counted, as a peer).
+        for (const QString& line : CommandLog::starting("busy|setTextA|_Connecting_"))
+            QVERIFY2(line == "busy|setTextA|_Connecting_" || line.startsWith("busy|setTextA|_Connecting_ · 피어 "),
+                     qPrintable(line));
     }
 
     void catalogueAndUpgradeHashes()

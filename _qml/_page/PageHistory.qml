@@ -45,7 +45,7 @@ Rectangle {
                 width: parent.width * 0.25
                 anchors.verticalCenter: parent.verticalCenter
                 Repeater {
-                    model: [i_history_row.m_date, i_history_row.m_episode + "회"]
+                    model: [i_history_row.m_date, i_history_row.m_episode !== "" ? i_history_row.m_episode + "회" : ""]
                     Text {
                         width: parent.width
                         text: modelData
@@ -58,6 +58,12 @@ Rectangle {
             }
             onClicked: {
                 i_history_list.currentIndex = index
+                // An episode from outside the catalogue has no programme page: it plays on from
+                // where it stopped.
+                if (model.id === "") {
+                    i_main.command("que|" + model.hash + "|0")
+                    return
+                }
                 i_main.m_previousTab = i_main_tab.m_currentIndex
                 i_main_tab.m_currentIndex = 1
                 i_main.command("update|program|" + model.id + "|" + model.episode)

@@ -142,8 +142,16 @@ Rectangle {
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideLeft
             Behavior on x { enabled: i_tv.m_slide; NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
-            function setText(title, episode) {
-                text = title + " / " + episode + T.t("E")
+            // "런닝맨 687회 (26.12.13)": whatever of the three is known.
+            function setText(title, episode, date) {
+                var parts = []
+                if (String(title) !== "")
+                    parts.push(String(title))
+                if (String(episode) !== "")
+                    parts.push(String(episode) + T.t("E"))
+                if (String(date).length === 10)
+                    parts.push("(" + String(date).substring(2) + ")")
+                text = parts.join(" ")
             }
         }
         CTextE {
