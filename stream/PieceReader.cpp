@@ -31,6 +31,7 @@ qint64 nowMs()
 }
 // Deadlines one after another in read order, so the library fetches them in that order.
 constexpr int kDeadlineStepMs = 300;
+constexpr int kWakeBoundMs = 50;
 
 // The player hands a stream's cancel callback to a cancel token that outlives the stream's
 // close by a moment, and another thread (stop, quit, the next file) may trigger that token in
@@ -194,7 +195,13 @@ bool PieceReader::waitFor(int piece)
             got = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Woken by the session's news; the bound only covers news that never came as a wake
+        // (the library notifies when its queue of alerts fills from empty, and the window's
+        // thread may be slow to empty it).
+        std::unique_lock<std::mutex> lock(m_wakeLock);
+        m_wake.wait_for(lock, std::chrono::milliseconds(kWakeBoundMs),
+                        [this] { return m_woken || m_cancelled.load(); });
+        m_woken = false;
     }
     waiting.store(-1);
     static const bool trace = qEnvironmentVariableIsSet("ZEBO_TRACE_READS");
@@ -273,6 +280,24 @@ void PieceReader::cancel(void* cookie)
     // while the flag is set.
     std::lock_guard<std::mutex> lock(readersLock);
     const auto it = findLocked(cookie);
-    if (it != readers.end())
+    if (it != readers.end()) {
         it->second->m_cancelled.store(true);
+        it->second->wake();
+    }
+}
+
+void PieceReader::wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_woken = true;
+    }
+    m_wake.notify_all();
+}
+
+void PieceReader::wakeAll()
+{
+    std::lock_guard<std::mutex> lock(readersLock);
+    for (const auto& entry : readers)
+        entry.second->wake();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 struct mpv_handle;
 
@@ -30,6 +32,9 @@ public:
     static qint64 waitingForMs();
     // The first piece of the window of deadlines a reader set last, -1 before any.
     static int windowStart();
+    // Wakes every reader waiting for a piece to look again: the session has news (a piece
+    // finished, a torrent went). Safe from any thread, the library's own included.
+    static void wakeAll();
     // How many bytes a read-ahead window of deadlines may cover at most.
     static constexpr qint64 kMaxWindowBytes = 8 << 20;
 
@@ -61,4 +66,9 @@ private:
     int m_windowStart = -1;
     int m_windowEnd = -1;
     int m_windowSize = 1;
+    // A waiting read sleeps on this until wakeAll() or a cancel.
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    bool m_woken = false;
+    void wake();
 };

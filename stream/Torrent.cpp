@@ -1,5 +1,6 @@
 #include "stream/Torrent.h"
 
+#include "stream/PieceReader.h"
 #include "stream/TorrentHandles.h"
 
 #include "bridge/Paths.h"
@@ -82,7 +83,8 @@ void Torrent::initialize()
     // under the DHT category.
     pack.set_int(lt::settings_pack::alert_mask,
                  int(static_cast<std::uint32_t>(lt::alert_category::dht | lt::alert_category::status
-                                                | lt::alert_category::connect)));
+                                                | lt::alert_category::connect
+                                                | lt::alert_category::piece_progress)));
 
     pack.set_int(lt::settings_pack::dht_max_peers_reply, 100);
     pack.set_int(lt::settings_pack::dht_search_branching, 5);
@@ -165,6 +167,8 @@ void Torrent::initialize()
     d->session = std::make_unique<lt::session>(std::move(params));
 
     d->session->set_alert_notify([this] {
+        // Readers waiting for a piece look again at once, whatever the window's thread is doing.
+        PieceReader::wakeAll();
         QMetaObject::invokeMethod(this, "processAlerts", Qt::QueuedConnection);
     });
 }
@@ -351,6 +355,9 @@ void Torrent::processAlerts()
             break;
         case lt::add_torrent_alert::alert_type:
             qDebug() << "TORRENT_ADDED_ALERT" << message;
+            break;
+        case lt::piece_finished_alert::alert_type:
+            PieceReader::wakeAll();
             break;
         case lt::save_resume_data_alert::alert_type:
         case lt::save_resume_data_failed_alert::alert_type:
