@@ -58,10 +58,23 @@ Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, const Bridg
 {
     checkTimer.setInterval(1000);
     waitTimer.setInterval(250);
+    // Each tick asks the session for the news; the tick's work runs when the answer comes.
+    TorrentHandles::setStatusListener(m_torrent, [this](const std::vector<lt::torrent_status>& statuses) {
+        if (!d->handle.is_valid() || !checkTimer.isActive())
+            return;
+        for (const lt::torrent_status& status : statuses) {
+            if (status.handle == d->handle)
+                d->status = status;
+        }
+        checkTorrent();
+    });
     connect(&waitTimer, &QTimer::timeout, this, &Monitor::showWait);
 }
 
-Monitor::~Monitor() = default;
+Monitor::~Monitor()
+{
+    TorrentHandles::setStatusListener(m_torrent, {});
+}
 
 int Monitor::headPiecesFor(qint64 length, int count)
 {
@@ -123,7 +136,8 @@ void Monitor::start(QString h, QString id, QString ep, bool play)
         return;
     connect(&probe, &Probe::started, this, &Monitor::started, Qt::UniqueConnection);
     connect(&probe, &Probe::error, this, &Monitor::error, Qt::UniqueConnection);
-    connect(&checkTimer, &QTimer::timeout, this, &Monitor::checkTorrent, Qt::UniqueConnection);
+    connect(&checkTimer, &QTimer::timeout, this, [this] { TorrentHandles::requestStatus(m_torrent); },
+            Qt::UniqueConnection);
     state = QStringLiteral("buffering");
     ticks = 0;
     deadlineMs = 0;
@@ -131,6 +145,7 @@ void Monitor::start(QString h, QString id, QString ep, bool play)
     checkTimer.start(1000);
     // The probe starts at once: its reads decide which pieces come first.
     probe.play(filePath);
+    refresh();
     checkTorrent();
 }
 
@@ -468,7 +483,6 @@ void Monitor::fillMap()
 
 QString Monitor::getStatus()
 {
-    refresh();
     const lt::torrent_status& status = d->status;
     return statusText(status.total_wanted_done, status.total_wanted, status.download_payload_rate);
 }

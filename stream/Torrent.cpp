@@ -46,6 +46,7 @@ QString hashOf(const lt::torrent_handle& handle)
 struct Torrent::Private
 {
     std::unique_ptr<lt::session> session;
+    TorrentHandles::StatusListener statusListener;
 };
 
 Torrent::Torrent(const Paths& paths)
@@ -203,6 +204,17 @@ bool Torrent::isRunning() const
     return bool(d->session);
 }
 
+void TorrentHandles::setStatusListener(Torrent& torrent, StatusListener listener)
+{
+    torrent.d->statusListener = std::move(listener);
+}
+
+void TorrentHandles::requestStatus(Torrent& torrent)
+{
+    if (torrent.d->session)
+        torrent.d->session->post_torrent_updates(lt::torrent_handle::query_pieces);
+}
+
 lt::session* TorrentHandles::session(Torrent& torrent)
 {
     return torrent.d->session.get();
@@ -355,6 +367,10 @@ void Torrent::processAlerts()
             break;
         case lt::add_torrent_alert::alert_type:
             qDebug() << "TORRENT_ADDED_ALERT" << message;
+            break;
+        case lt::state_update_alert::alert_type:
+            if (d->statusListener)
+                d->statusListener(lt::alert_cast<lt::state_update_alert>(a)->status);
             break;
         case lt::piece_finished_alert::alert_type:
             PieceReader::wakeAll();

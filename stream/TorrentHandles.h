@@ -6,6 +6,10 @@
 
 #include <libtorrent/session.hpp>
 #include <libtorrent/torrent_handle.hpp>
+#include <libtorrent/torrent_status.hpp>
+
+#include <functional>
+#include <vector>
 
 // The library's side of Torrent, for the rest of stream/, the tests and the tools: the session
 // and the handles behind the info-hashes that Torrent's own interface speaks of.
@@ -19,4 +23,11 @@ public:
     static int largestFile(const lt::torrent_handle& handle);
     // Asks for the resume data of one torrent (written when the alert arrives).
     static void saveResume(Torrent& torrent, const lt::torrent_handle& handle);
+
+    // The statuses of the torrents that changed since the last request, with their piece maps,
+    // handed to the listener on the window's thread once the session has them: nothing waits
+    // on the session meanwhile.
+    using StatusListener = std::function<void(const std::vector<lt::torrent_status>&)>;
+    static void setStatusListener(Torrent& torrent, StatusListener listener);
+    static void requestStatus(Torrent& torrent);
 };

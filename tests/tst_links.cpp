@@ -262,9 +262,10 @@ private slots:
         QCOMPARE(QSettings().value("lastHash").toString(), hash);
 
         // Its history row has no programme page to open: it plays on where it stopped.
-        fixture.backEnd->command("log|seek|" + hash + "|12000");
         fixture.backEnd->command("eject");
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
+        // Stopping stored where it was; the place to go on from is a later one.
+        fixture.backEnd->command("log|seek|" + hash + "|12000");
         QQuickItem* row = nullptr;
         QVERIFY(QMetaObject::invokeMethod(history, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 0)));
         QVERIFY(row);
