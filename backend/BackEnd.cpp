@@ -28,8 +28,9 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     , m_bridge(engine)
     , m_torrent(m_paths)
     , m_playback(m_torrent, m_bridge, *this, m_paths)
+    , m_playLog(m_paths)
     , m_search(m_bridge, *this, m_paths, *this, m_playLog, m_playback)
-    , m_monitor(m_torrent, m_playback, m_cache, m_bridge, *this, m_paths, *this)
+    , m_monitor(m_torrent, m_playback, m_cache, m_playLog, m_bridge, *this, m_paths, *this)
     , m_cache(m_paths, m_bridge, m_playback)
     , m_remote(&m_bridge)
     , m_opener(m_bridge, *this, m_paths, m_torrent, m_search, m_playback)
@@ -83,8 +84,7 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
         location = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     command(QStringLiteral("set|cache|location|") + location);
 
-    m_playLog.init(m_pathHistory + QStringLiteral("/play.log"), 1000);
-    m_playLog.load();
+    m_playLog.open();
 
     m_torrent.initialize();
 
@@ -94,11 +94,6 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
                              "busy|setImage|settings.svg", "busy|start|wait", "get|command|init"})
         command(QLatin1String(line));
 
-    // Positions reach the disk a few seconds after they change at the latest, so a crash or a
-    // kill loses no more than that; a burst of seeks is written once.
-    m_playLogTimer.setSingleShot(true);
-    m_playLogTimer.setInterval(3000);
-    connect(&m_playLogTimer, &QTimer::timeout, this, [this] { m_playLog.save(); });
     connect(&m_banners, &BannerFetcher::landed, this,
             [this](const QString& id) { callMethod(QStringLiteral("_MAIN_"), QStringLiteral("showBanner"), id); });
 
@@ -797,44 +792,19 @@ void BackEnd::play(const QStringList& f)
     QString title = program(id).value(QStringLiteral("title")).toString();
     if (title.isEmpty() && m_monitor.hash == hash)
         title = m_monitor.title;
-    QString position = QStringLiteral("0");
-    const QStringList now = QDateTime::currentDateTime().toString(Qt::ISODate).split(QLatin1Char('T'));
-    const int i = m_playLog.find(2, hash, -1, QString());
-    if (i >= 0 && m_playLog.m_entries.at(i).size() >= 8) {
-        QStringList record = m_playLog.m_entries.takeAt(i);
-        record[3] = QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.'));
-        record[4] = now.value(1);
-        position = record.at(5);
-        m_playLog.m_entries.append(record);
-    } else {
-        m_playLog.m_entries.append({id, episode, hash, QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.')),
-                                    now.value(1), QStringLiteral("0"), file, title});
-    }
-    m_playLog.save();
+    const QString position = m_playLog.begin(id, episode, hash, file, title);
     callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("playVideo"),
                QStringList{file, hash, id, episode, pause, position}.join(QLatin1Char('\t')));
 }
 
 void BackEnd::logSeek(const QString& hash, const QString& ms)
 {
-    const int i = m_playLog.find(2, hash, -1, QString());
-    if (i < 0 || m_playLog.m_entries.at(i).size() < 8)
-        return;
-    if (m_playLog.m_entries.at(i).at(5) != ms && !m_playLogTimer.isActive())
-        m_playLogTimer.start();
-    m_playLog.m_entries[i][5] = ms;
-    const QString path = m_pathHistory + QLatin1Char('/') + m_playLog.m_entries.at(i).at(2);
-    QJsonObject record = loadJson(path);
-    record.insert(QStringLiteral("seek"), ms.toDouble());
-    saveJson(record, path);
+    m_playLog.seek(hash, ms);
 }
 
 void BackEnd::queue(const QString& hash, const QString& pause)
 {
-    const QString path = m_pathHistory + QLatin1Char('/') + hash;
-    if (!QFileInfo::exists(path))
-        return;
-    const QJsonObject r = loadJson(path);
+    const QJsonObject r = m_playLog.record(hash);
     const QString recordHash = r.value(QStringLiteral("hash")).toString();
     if (!isHash(recordHash))
         return;
@@ -886,11 +856,7 @@ void BackEnd::deleteCache(const QString& hash)
     } else {
         m_cache.removeByHash(hash, true);
     }
-    const int i = m_playLog.find(2, hash, -1, QString());
-    if (i >= 0 && m_playLog.m_entries.at(i).size() >= 8) {
-        m_playLog.m_entries.removeAt(i);
-        m_playLog.save();
-    }
+    m_playLog.forget(hash);
 }
 
 // ---- page feeds ------------------------------------------------------------------------------

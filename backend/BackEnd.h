@@ -14,6 +14,7 @@
 #include "search/Search.h"
 #include "storage/FileUtil.h"
 #include "storage/ListFile.h"
+#include "storage/PlayLog.h"
 #include "stream/Cache.h"
 #include "stream/KeepAlive.h"
 #include "stream/Monitor.h"
@@ -76,9 +77,9 @@ public:
     QString& m_pathDownload = m_paths.download;
     Torrent m_torrent;
     Playback m_playback;
+    PlayLog m_playLog;
     Search m_search;
     KeepAlive m_keepAlive;
-    ListFile m_playLog;
     Monitor m_monitor;
     Cache m_cache;
     Remote m_remote;
@@ -143,7 +144,6 @@ private:
 
     // Bounds how long an unfinished catalogue torrent may hold the command queue.
     QTimer m_programTimer;
-    QTimer m_playLogTimer;
 
     // Start-up that got no script or no catalogue: the saved catalogue is shown (or the overlay
     // offers to retry or quit) and the script is fetched again after a growing pause.

@@ -5,6 +5,7 @@
 #include "bridge/CommandSink.h"
 #include "bridge/Paths.h"
 #include "search/ReleaseName.h"
+#include "storage/PlayLog.h"
 #include "stream/Cache.h"
 #include "stream/Playback.h"
 #include "stream/Torrent.h"
@@ -45,11 +46,12 @@ struct Monitor::Private
     qint64 fileSize = 0;
 };
 
-Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, const Bridge& bridge, CommandSink& sink,
-                 const Paths& paths, CatalogueView& catalogue)
+Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, PlayLog& playLog, const Bridge& bridge,
+                 CommandSink& sink, const Paths& paths, CatalogueView& catalogue)
     : m_torrent(torrent)
     , m_playback(playback)
     , m_cache(cache)
+    , m_playLog(playLog)
     , m_bridge(bridge)
     , m_sink(sink)
     , m_paths(paths)
@@ -248,7 +250,7 @@ void Monitor::identify(const QString& fileName)
     // by its file's release name.
     const Playback::Episode& known = m_playback.streaming();
     const bool handedOver = known.hash == hash;
-    const QJsonObject saved = loadJson(m_paths.history + QLatin1Char('/') + hash);
+    const QJsonObject saved = m_playLog.record(hash);
     const ReleaseName release = ReleaseName::parse(fileName);
     title = m_catalogue.program(programId).value(QStringLiteral("title")).toString();
     for (const QString& candidate : {handedOver ? known.title : QString(), saved.value(QStringLiteral("title")).toString(),
@@ -292,26 +294,23 @@ void Monitor::restorePriorities()
 
 void Monitor::saveRecord(bool progressOnly)
 {
-    const QString path = m_paths.history + QLatin1Char('/') + hash;
-    QJsonObject record = loadJson(path);
     if (progressOnly) {
-        if (!record.contains(QStringLiteral("fileName")))
-            return;
-        record.insert(QStringLiteral("progress"), progress());
-    } else {
-        const QStringList now = isoNow().split(QLatin1Char('T'));
-        record.insert(QStringLiteral("filePath"), filePath);
-        record.insert(QStringLiteral("fileName"), QFileInfo(filePath).fileName());
-        record.insert(QStringLiteral("hash"), hash);
-        record.insert(QStringLiteral("id"), programId);
-        record.insert(QStringLiteral("episode"), episode);
-        record.insert(QStringLiteral("date"), now.value(0).replace(QLatin1Char('-'), QLatin1Char('.')));
-        record.insert(QStringLiteral("time"), now.value(1));
-        record.insert(QStringLiteral("title"), title);
-        if (!airDate.isEmpty())
-            record.insert(QStringLiteral("airDate"), airDate);
+        if (m_playLog.record(hash).contains(QStringLiteral("fileName")))
+            m_playLog.updateRecord(hash, QJsonObject{{QStringLiteral("progress"), progress()}});
+        return;
     }
-    saveJson(record, path);
+    const QStringList now = isoNow().split(QLatin1Char('T'));
+    QJsonObject fields{{QStringLiteral("filePath"), filePath},
+                       {QStringLiteral("fileName"), QFileInfo(filePath).fileName()},
+                       {QStringLiteral("hash"), hash},
+                       {QStringLiteral("id"), programId},
+                       {QStringLiteral("episode"), episode},
+                       {QStringLiteral("date"), QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.'))},
+                       {QStringLiteral("time"), now.value(1)},
+                       {QStringLiteral("title"), title}};
+    if (!airDate.isEmpty())
+        fields.insert(QStringLiteral("airDate"), airDate);
+    m_playLog.updateRecord(hash, fields);
 }
 
 double Monitor::progress() const

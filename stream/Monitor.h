@@ -17,6 +17,7 @@ class Cache;
 class CatalogueView;
 class CommandSink;
 class Playback;
+class PlayLog;
 class Torrent;
 struct Paths;
 
@@ -29,8 +30,8 @@ class Monitor : public QObject
     Q_OBJECT
 
 public:
-    Monitor(Torrent& torrent, Playback& playback, Cache& cache, const Bridge& bridge, CommandSink& sink,
-            const Paths& paths, CatalogueView& catalogue);
+    Monitor(Torrent& torrent, Playback& playback, Cache& cache, PlayLog& playLog, const Bridge& bridge,
+            CommandSink& sink, const Paths& paths, CatalogueView& catalogue);
     ~Monitor() override;
 
     void start(QString hash, QString programId, QString episode, bool autoPlay);
@@ -88,6 +89,7 @@ private:
     Torrent& m_torrent;
     Playback& m_playback;
     Cache& m_cache;
+    PlayLog& m_playLog;
     const Bridge& m_bridge;
     CommandSink& m_sink;
     const Paths& m_paths;

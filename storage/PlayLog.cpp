@@ -1,0 +1,83 @@
+#include "storage/PlayLog.h"
+
+#include "bridge/Paths.h"
+#include "storage/FileUtil.h"
+
+#include <QDateTime>
+
+namespace {
+constexpr int kSaveDelayMs = 3000;
+}
+
+PlayLog::PlayLog(const Paths& paths)
+    : m_paths(paths)
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { save(); });
+}
+
+PlayLog::~PlayLog() = default;
+
+void PlayLog::open()
+{
+    init(m_paths.history + QStringLiteral("/play.log"), 1000);
+    load();
+}
+
+QString PlayLog::begin(const QString& id, const QString& episode, const QString& hash, const QString& file,
+                       const QString& title)
+{
+    QString position = QStringLiteral("0");
+    const QStringList now = QDateTime::currentDateTime().toString(Qt::ISODate).split(QLatin1Char('T'));
+    const QString date = QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.'));
+    const int i = find(2, hash, -1, QString());
+    if (i >= 0 && m_entries.at(i).size() >= 8) {
+        QStringList entry = m_entries.takeAt(i);
+        entry[3] = date;
+        entry[4] = now.value(1);
+        position = entry.at(5);
+        m_entries.append(entry);
+    } else {
+        m_entries.append({id, episode, hash, date, now.value(1), QStringLiteral("0"), file, title});
+    }
+    save();
+    return position;
+}
+
+void PlayLog::seek(const QString& hash, const QString& ms)
+{
+    const int i = find(2, hash, -1, QString());
+    if (i < 0 || m_entries.at(i).size() < 8)
+        return;
+    if (m_entries.at(i).at(5) != ms && !m_saveTimer.isActive())
+        m_saveTimer.start();
+    m_entries[i][5] = ms;
+    updateRecord(m_entries.at(i).at(2), QJsonObject{{QStringLiteral("seek"), ms.toDouble()}});
+}
+
+void PlayLog::forget(const QString& hash)
+{
+    const int i = find(2, hash, -1, QString());
+    if (i >= 0 && m_entries.at(i).size() >= 8) {
+        m_entries.removeAt(i);
+        save();
+    }
+}
+
+QJsonObject PlayLog::record(const QString& hash) const
+{
+    return isHash(hash) ? loadJson(m_paths.history + QLatin1Char('/') + hash) : QJsonObject();
+}
+
+void PlayLog::updateRecord(const QString& hash, const QJsonObject& fields)
+{
+    // The hash names the record's file.
+    if (!isHash(hash))
+        return;
+    const QString path = m_paths.history + QLatin1Char('/') + hash;
+    QJsonObject record = loadJson(path);
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        record.insert(it.key(), it.value());
+    saveJson(record, path);
+}

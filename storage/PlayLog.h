@@ -1,0 +1,43 @@
+#pragma once
+
+#include "storage/ListFile.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+struct Paths;
+
+// What was watched: the play log (one record per episode, the newest last: programme id,
+// episode, hash, date, time, position in ms, file, title) and the history record of each
+// episode (history/<hash>, JSON). Positions reach the disk a few seconds after they change at
+// the latest, so a crash or a kill loses no more than that; a burst of seeks is written once.
+class PlayLog : public QObject, public ListFile
+{
+    Q_OBJECT
+
+public:
+    explicit PlayLog(const Paths& paths);
+    ~PlayLog() override;
+
+    // Reads the play log of the profile's history folder.
+    void open();
+    // An episode begins: its record moves to the end with the time of now, or is made. Returns
+    // the position to go on from, in ms ("0" for a new one).
+    QString begin(const QString& id, const QString& episode, const QString& hash, const QString& file,
+                  const QString& title);
+    // Where the episode is now; a hash without a record is ignored.
+    void seek(const QString& hash, const QString& ms);
+    // The episode's files are gone: so is its record.
+    void forget(const QString& hash);
+
+    // The history record of the episode; empty when there is none.
+    QJsonObject record(const QString& hash) const;
+    // Sets these fields of the history record (made when missing).
+    void updateRecord(const QString& hash, const QJsonObject& fields);
+
+private:
+    const Paths& m_paths;
+    QTimer m_saveTimer;
+};
