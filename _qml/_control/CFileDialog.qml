@@ -119,7 +119,7 @@ Rectangle {
         Item {}
     }
 
-    onVisibleChanged: if (i_main.m_at) i_main_cursor.moveY(0)
+    onVisibleChanged: i_main_cursor.overlayChanged()
 
     function parentPath(path) {
         var p = String(path)
@@ -166,5 +166,6 @@ Rectangle {
             i_fd_list.model.append(rows[i])
         i_fd_list.currentIndex = 0
         i_fd_list.positionViewAtBeginning()
+        i_main_cursor.refocus(i_fd_list)
     }
 }
