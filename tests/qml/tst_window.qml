@@ -23,6 +23,7 @@ TestCase {
     function cleanupTestCase() { win.destroy() }
     function init() {
         busy.stop()
+        win.m_at = false
         win.m_previousTab = -1
         win.m_cleanScreen = false
         win.m_tab.m_currentIndex = 2
@@ -209,6 +210,23 @@ TestCase {
             verify(lines().indexOf("quit") < 0)
         }
         win.m_at = false
+    }
+
+    // A clean screen shows the picture alone: the message and new-version icons go with the bars
+    // and come back with them.
+    function test_cleanScreenHidesIcons() {
+        win.showTab(0)
+        var message = findChild(win, "_MESSAGE_")
+        var upgrade = findChild(win, "_UPGRADE_")
+        message.set("공지")
+        upgrade.set("0.95")
+        verify(message.visible && upgrade.visible)
+        win.m_cleanScreen = true
+        verify(!message.visible && !upgrade.visible)
+        win.m_cleanScreen = false
+        verify(message.visible && upgrade.visible)
+        message.visible = false
+        upgrade.visible = false
     }
 
     function test_helpTourSteps() {
