@@ -964,10 +964,14 @@ void BackEnd::updateCache()
         const QString suffix = file.suffix().toLower();
         if (suffix != QLatin1String("mp4") && suffix != QLatin1String("mkv") && suffix != QLatin1String("avi"))
             continue;
+        // A file still downloading has its full length on disk already (sparse): the page says
+        // it is being received (size -1) until its torrent is complete.
+        const QString hash = findHashFromPath(file.path());
+        const bool receiving = m_torrent.contains(hash) && !m_torrent.isComplete(hash);
         text += QStringLiteral("{\"filePath\":") + jsonString(file.filePath())
                 + QStringLiteral(",\"fileName\":") + jsonString(file.fileName())
-                + QStringLiteral(",\"hash\":") + jsonString(findHashFromPath(file.path()))
-                + QStringLiteral(",\"size\":") + QString::number(file.size())
+                + QStringLiteral(",\"hash\":") + jsonString(hash)
+                + QStringLiteral(",\"size\":") + QString::number(receiving ? -1 : file.size())
                 + QStringLiteral("},");
     }
     if (text.size() > 1)

@@ -409,6 +409,10 @@ void Torrent::processAlerts()
                 B()->gotUpgrade();
             if (hash == pendingHash)
                 startMonitor();
+            // An episode complete: the cache page shows its size and the new total now, and the
+            // limit is checked with it.
+            if (hash != programHash && hash != upgradeHash && B())
+                B()->command(QStringLiteral("update|cache"));
             break;
         }
         case lt::metadata_received_alert::alert_type:
