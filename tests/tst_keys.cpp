@@ -126,6 +126,28 @@ private slots:
         QVERIFY2(CommandLog::lines().contains(line), qPrintable(CommandLog::lines().join("\n")));
     }
 
+    // A new cache folder chosen in the folder browser, by keys: the episodes already downloaded
+    // stay in the old one, and the user is told where, by the program with its back end.
+    void movingTheCacheSaysWhereOldEpisodesStay()
+    {
+        const QString episode = fx.backEnd->m_pathCache + "/" + QString(40, 'a') + "/다큐.E9.261205.720p-ZEBO.mp4";
+        QVERIFY(QDir().mkpath(QFileInfo(episode).path()));
+        QFile f(episode);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x", 1) == 1);
+        f.close();
+        fx.backEnd->command("update|cache");
+        settle();
+        QCOMPARE(child("_PAGE_CACHE_")->property("m_list").value<QObject*>()->property("count").toInt(), 1);
+        // To the cache folder's button and into the folder browser; down to a folder, into it,
+        // right to 선택 and Return.
+        press("Down Up Right Right Right Down Left Down Right Return Down Return Right Return");
+        QObject* busy = child("_BUSY_");
+        QTRY_VERIFY(busy->property("visible").toBool());
+        QCOMPARE(busy->property("m_textA").toString(), QString("이전 폴더의 파일은 그대로 남아 있습니다"));
+        QCOMPARE(busy->property("m_textB").toString(), fx.movies->path() + "/ZEBO");
+        QVERIFY(CommandLog::lines().filter("set|cache|location|" + fx.movies->path() + "/").size() == 1);
+    }
+
     // With the quit prompt open nothing behind it reacts: neither play, a tab's digit, the
     // volume, the list's row, nor a click on the tab bar. Return then cancels it.
     void promptKeepsKeysAndClicks()
