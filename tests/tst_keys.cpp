@@ -76,10 +76,16 @@ private slots:
             programme("b", "나들이", "예능", {"2026-12-01", "2026-12-08"}),
             programme("d", "라디오", "예능", {"2026-11-24", "2026-12-01"}),
             programme("c", "다큐", "예능", {"2026-11-28", "2026-12-05"})};
+        // One episode in the cache.
+        const QString episode = fx.backEnd->m_pathCache + "/" + QString(40, 'a') + "/다큐.E9.261205.720p-ZEBO.mp4";
+        QVERIFY(QDir().mkpath(QFileInfo(episode).path()));
+        QFile f(episode);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x", 1) == 1);
+        f.close();
         fx.backEnd->m_programFiles.saveAll(fx.backEnd->m_programs, fx.backEnd->m_pathProgram);
         fx.backEnd->m_programFiles.wait();
         // The test profile's data server refuses: its prompt goes, as the user would close it.
-        for (const QString& line : {QString("update|browse"), QString("busy|stop")})
+        for (const QString& line : {QString("update|browse"), QString("update|cache"), QString("busy|stop")})
             fx.backEnd->command(line);
         settle();
         window->requestActivate();
@@ -109,6 +115,9 @@ private slots:
         // folder, Return opens it.
         QTest::newRow("folder") << "Down Up Right Right Right Down Left Down Right Return Down Return"
                                 << "update|fileDialog|{second folder}";
+        // Down into 도구 lands on the cache's episodes: Return plays the first.
+        QTest::newRow("cached episode") << "Down Up Right Right Right Down Return"
+                                        << "que|" + QString(40, 'a') + "|0";
         // Long lists: End and Home jump to the last and first row.
         QTest::newRow("end of the list") << "Down End Return" << "update|program|d|-";
         QTest::newRow("end and home") << "Down End Home Return" << "update|program|z|-";
@@ -130,13 +139,6 @@ private slots:
     // stay in the old one, and the user is told where, by the program with its back end.
     void movingTheCacheSaysWhereOldEpisodesStay()
     {
-        const QString episode = fx.backEnd->m_pathCache + "/" + QString(40, 'a') + "/다큐.E9.261205.720p-ZEBO.mp4";
-        QVERIFY(QDir().mkpath(QFileInfo(episode).path()));
-        QFile f(episode);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x", 1) == 1);
-        f.close();
-        fx.backEnd->command("update|cache");
-        settle();
         QCOMPARE(child("_PAGE_CACHE_")->property("m_list").value<QObject*>()->property("count").toInt(), 1);
         // To the cache folder's button and into the folder browser; down to a folder, into it,
         // right to 선택 and Return.
