@@ -138,57 +138,33 @@ Rectangle {
         }
     }
 
-    Shortcut {
-        sequence: "Left"
-        onActivated: i_main.promptKey("left") || (i_main.m_dt ? i_player_prev.clicked() : i_main_cursor.left())
-    }
-    Shortcut {
-        sequence: "Right"
-        onActivated: i_main.promptKey("right") || (i_main.m_dt ? i_player_next.clicked() : i_main_cursor.right())
-    }
+    // The arrows, Return and Esc are the window's (main.qml): they move the cursor or seek.
+    // Nothing here reacts while a prompt is open.
     Shortcut {
         sequence: " "
+        enabled: !i_main.m_modal
         onActivated: i_player_play.clicked()
     }
     Shortcut {
-        // Return presses the focused button of an open prompt; it never toggles full screen.
-        sequence: "Return"
-        onActivated: i_main.promptKey("enter")
-    }
-    Shortcut {
-        // Esc answers an open prompt as its cancel button would, or leaves full screen.
-        sequence: "Esc"
-        onActivated: {
-            if (i_main.prompt() || i_main_help.visible)
-                i_main.back()
-            else if (i_main.m_fullScreen)
-                i_player_full.clicked()
-        }
-    }
-    Shortcut {
         sequences: ["F", "F11"]
-        onActivated: if (!i_main.prompt()) i_player_full.clicked()
+        enabled: !i_main.m_modal
+        onActivated: i_player_full.clicked()
     }
     // The keyboard's media keys, for when the window has them rather than the desktop.
     Shortcut {
         sequence: "Toggle Media Play/Pause"
+        enabled: !i_main.m_modal
         onActivated: i_player_play.clicked()
     }
     Shortcut {
         sequence: "Media Play"
+        enabled: !i_main.m_modal
         onActivated: if (!i_player_bar.m_isPlaying) i_player_play.clicked()
     }
     Shortcut {
         sequence: "Media Pause"
+        enabled: !i_main.m_modal
         onActivated: if (i_player_bar.m_isPlaying) i_player_play.clicked()
-    }
-    Shortcut {
-        sequence: "Up"
-        onActivated: i_main.m_dt ? i_player_bar.volumeStep(0.01) : i_main_cursor.up()
-    }
-    Shortcut {
-        sequence: "Down"
-        onActivated: i_main.m_dt ? i_player_bar.volumeStep(-0.01) : i_main_cursor.down()
     }
 
     Connections {

@@ -145,34 +145,98 @@ ApplicationWindow {
         if (m_at)
             i_main_cursor.moveY(0)
     }
-    Shortcut { sequences: ["1", "v"]; onActivated: i_main.showTab(0) }
-    Shortcut { sequences: ["2", "p"]; onActivated: i_main.showTab(1) }
-    Shortcut { sequences: ["3", "s"]; onActivated: i_main.showTab(2) }
-    Shortcut { sequences: ["4"]; onActivated: i_main.showTab(3) }
-    Shortcut { sequences: ["5", "h"]; onActivated: i_main.showTab(4) }
-    Shortcut { sequences: ["6", "t"]; onActivated: i_main.showTab(5) }
+    // While a prompt or the tour is open, keys go to it alone: nothing behind it reacts.
+    readonly property bool m_modal: i_main_help.visible || i_main_file_dialog.visible || i_main_busy.visible
+    Shortcut { sequences: ["1", "v"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(0) }
+    Shortcut { sequences: ["2", "p"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(1) }
+    Shortcut { sequences: ["3", "s"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(2) }
+    Shortcut { sequences: ["4"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(3) }
+    Shortcut { sequences: ["5", "h"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(4) }
+    Shortcut { sequences: ["6", "t"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(5) }
+    Shortcut { sequence: "Left"; onActivated: i_main.arrow(1) }
+    Shortcut { sequence: "Right"; onActivated: i_main.arrow(2) }
+    Shortcut { sequence: "Up"; onActivated: i_main.arrow(3) }
+    Shortcut { sequence: "Down"; onActivated: i_main.arrow(4) }
+    Shortcut { sequence: "PgUp"; onActivated: i_main.pageKey(-1) }
+    Shortcut { sequence: "PgDown"; onActivated: i_main.pageKey(1) }
+    Shortcut { sequence: "Home"; onActivated: i_main.pageKey(-2) }
+    Shortcut { sequence: "End"; onActivated: i_main.pageKey(2) }
     Shortcut {
-        sequences: ["Enter", "\\"]
-        onActivated: {
-            if (i_main.promptKey("enter"))
-                return
-            i_main.m_at = true
-            i_main_cursor.enter()
-        }
+        sequences: ["Return", "Enter", "\\"]
+        onActivated: i_main.ok()
     }
     Shortcut {
         sequence: "Tab"
         enabled: i_main.prompt()
-        onActivated: i_main.promptKey("right")
+        onActivated: i_main.promptKey(2)
     }
     Shortcut {
         sequence: "Backtab"
         enabled: i_main.prompt()
-        onActivated: i_main.promptKey("left")
+        onActivated: i_main.promptKey(1)
     }
     Shortcut {
         sequences: ["Back", "Backspace"]
         onActivated: i_main.back()
+    }
+    Shortcut {
+        // Esc leaves full screen first; otherwise it is Back.
+        sequence: "Esc"
+        onActivated: {
+            if (!i_main.m_modal && i_main.m_fullScreen)
+                i_main_player.m_b_full.clicked()
+            else
+                i_main.back()
+        }
+    }
+
+    // The picture of a loaded video takes the arrows (seek and volume) until Return puts the
+    // cursor on the player bar.
+    function playingPicture() {
+        return m_dt && i_main_tab.m_currentIndex === 0 && i_main_player.m_fileName !== ""
+               && !(m_at && i_main_cursor.m_y !== 1)
+    }
+    // d: 1 left, 2 right, 3 up, 4 down. The first arrow only shows the cursor.
+    function arrow(d) {
+        if (m_modal) {
+            promptKey(d)
+        } else if (playingPicture()) {
+            if (d === 1)
+                i_main_player.m_b_prev.clicked()
+            else if (d === 2)
+                i_main_player.m_b_next.clicked()
+            else
+                i_main_player.volumeStep(d === 3 ? 0.01 : -0.01)
+        } else if (!m_at) {
+            i_main_cursor.showOnPage()
+        } else if (d === 1) {
+            i_main_cursor.left()
+        } else if (d === 2) {
+            i_main_cursor.right()
+        } else {
+            i_main_cursor.vertical(d === 3 ? -1 : 1)
+        }
+    }
+    function pageKey(step) {
+        if (m_modal) {
+            if (prompt())
+                i_main_cursor.page(step)
+        } else if (!playingPicture()) {
+            if (!m_at)
+                i_main_cursor.showOnPage()
+            i_main_cursor.page(step)
+        }
+    }
+    // Return and Enter: press what the cursor is on; over a playing picture, go to the bar.
+    function ok() {
+        if (promptKey("enter") || m_modal)
+            return
+        if (playingPicture())
+            i_main_cursor.showOnBar()
+        else if (!m_at)
+            i_main_cursor.showOnPage()
+        else
+            i_main_cursor.enter()
     }
 
     function back() {
@@ -190,6 +254,9 @@ ApplicationWindow {
             m_previousTab = -1
             if (m_at)
                 i_main_cursor.moveY(0)
+        } else if (m_at && i_main_cursor.m_y === 2 && i_main_tab.m_currentIndex === 0
+                   && i_main_player.m_fileName !== "") {
+            m_at = false // the picture takes the arrows again
         } else if (m_at && i_main_cursor.back()) {
             // the cursor went up to the tab row
         } else {
@@ -201,13 +268,14 @@ ApplicationWindow {
         }
     }
 
-    // An open prompt (the overlay with a button, the folder browser) takes the keys: Left, Right
-    // and Tab move between its buttons and Return or Enter presses the focused one, so nothing
-    // behind it (seeking, full screen) reacts. False when no prompt is open.
+    // An open prompt (the overlay with a button, the folder browser) takes the keys: the arrows
+    // and Tab move between its rows and buttons, Return or Enter presses the focused one. False
+    // when no prompt is open.
     function prompt() {
         return i_main_file_dialog.visible
                || (i_main_busy.visible && (i_main_busy.m_b_ok.visible || i_main_busy.m_b_cancel.visible))
     }
+    // key: 1 left, 2 right, 3 up, 4 down, or "enter".
     function promptKey(key) {
         if (i_main_help.visible) {
             if (key === "enter")
@@ -217,16 +285,12 @@ ApplicationWindow {
         if (!prompt())
             return false
         // The cursor may still point into the page the prompt covers (or was never shown).
-        if (!m_at || !i_main_cursor.onOverlay()) {
-            m_at = true
-            i_main_cursor.moveY(0)
-        }
-        if (key === "left")
-            i_main_cursor.moveX(1)
-        else if (key === "right")
-            i_main_cursor.moveX(2)
-        else if (key === "enter")
+        if (!m_at || !i_main_cursor.onOverlay())
+            i_main_cursor.overlayChanged()
+        if (key === "enter")
             i_main_cursor.enter()
+        else
+            i_main_cursor.go(key)
         return true
     }
 

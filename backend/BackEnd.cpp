@@ -105,6 +105,10 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
             gotProgram();
         if (hash == m_torrent.upgradeHash)
             gotUpgrade();
+        // An episode complete: the cache page shows its size and the new total now, and the
+        // limit is checked with it.
+        if (hash != m_torrent.programHash && hash != m_torrent.upgradeHash)
+            command(QStringLiteral("update|cache"));
     });
     connect(&m_remote, &Remote::showRequested, this,
             [this](const QString& id, const QString& episode, const QString& date, const QString& hash) {
@@ -812,14 +816,16 @@ void BackEnd::queue(const QString& hash, const QString& pause)
     const QString episode = r.value(QStringLiteral("episode")).toString();
     command(QStringLiteral("play|") + r.value(QStringLiteral("filePath")).toString() + QLatin1Char('|')
             + recordHash + QLatin1Char('|') + id + QLatin1Char('|') + episode + QLatin1Char('|') + pause);
-    if (hash != m_playback.streamHash()) {
-        const QString h = recordHash.toLower();
-        m_torrent.removeByHash(m_playback.streamHash(), false);
+    const QString h = recordHash.toLower();
+    // An episode stopped (ejected) keeps its torrent but not its monitor: a file still
+    // downloading is only read through the monitor's piece-aware reader.
+    if (h != m_playback.streamHash() || !m_monitor.watching(h)) {
+        if (m_playback.streamHash() != h)
+            m_torrent.removeByHash(m_playback.streamHash(), false);
         m_torrent.addByHash(h, m_pathCache + QLatin1Char('/') + h, isPublished(h, id));
         m_monitor.start(h, id, episode, true);
-    } else {
-        setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
     }
+    setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
 }
 
 void BackEnd::last()
@@ -940,10 +946,14 @@ void BackEnd::updateCache()
         const QString suffix = file.suffix().toLower();
         if (suffix != QLatin1String("mp4") && suffix != QLatin1String("mkv") && suffix != QLatin1String("avi"))
             continue;
+        // A file still downloading has its full length on disk already (sparse): the page says
+        // it is being received (size -1) until its torrent is complete.
+        const QString hash = findHashFromPath(file.path(), m_pathCache);
+        const bool receiving = m_torrent.contains(hash) && !m_torrent.isComplete(hash);
         text += QStringLiteral("{\"filePath\":") + jsonString(file.filePath())
                 + QStringLiteral(",\"fileName\":") + jsonString(file.fileName())
-                + QStringLiteral(",\"hash\":") + jsonString(findHashFromPath(file.path(), m_pathCache))
-                + QStringLiteral(",\"size\":") + QString::number(file.size())
+                + QStringLiteral(",\"hash\":") + jsonString(hash)
+                + QStringLiteral(",\"size\":") + QString::number(receiving ? -1 : file.size())
                 + QStringLiteral("},");
     }
     if (text.size() > 1)

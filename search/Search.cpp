@@ -257,9 +257,10 @@ void Search::showStatus(QString status)
         }
     } else if (status == QLatin1String("noresults")) {
         qDebug() << "SEARCH FAILED!!!";
+        // A message the user closes: read at leisure, and without the results' empty box and OK.
         command(QStringLiteral("busy|setTextA|_NoFile_"));
-        command(QStringLiteral("wait|3000"));
-        command(QStringLiteral("busy|stop"));
+        command(QStringLiteral("busy|setImage|cancel.svg"));
+        command(QStringLiteral("busy|start|message"));
     }
 }
 

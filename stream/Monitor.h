@@ -36,6 +36,8 @@ public:
 
     void start(QString hash, QString programId, QString episode, bool autoPlay);
     void stop();
+    // Started on this torrent and not stopped since.
+    bool watching(const QString& torrent) const { return checkTimer.isActive() && hash == torrent; }
     bool prepare();
     QString getStatus();
     void fillMap();

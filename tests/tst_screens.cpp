@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <QQmlApplicationEngine>
@@ -365,6 +366,81 @@ private slots:
         backEnd->command("busy|stop");
         backEnd->setProperty("_FILE_DIALOG_", "visible", false);
         backEnd->setProperty("_HELP_", "visible", false);
+    }
+
+    // The focus cursor as drawn: a white band at least 3 px wide inside a dark edge, all round
+    // the focused control, on a banner row, on a prompt's button and on the empty favourites
+    // page. Saved as build/screenshots/focus-<page>/<size>.png.
+    void focusShown_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("browse-row") << "browse-row";
+        QTest::newRow("prompt-button") << "prompt-button";
+        QTest::newRow("favorite-empty") << "favorite-empty";
+    }
+    void focusShown()
+    {
+        QFETCH(QString, page);
+        QObject* root = engine->rootObjects().first();
+        QObject* settings = root->property("m_settings").value<QObject*>();
+        const QVariant favourites = settings->property("favorite");
+        auto* cursor = root->property("m_cursor").value<QQuickItem*>();
+        QVERIFY(cursor);
+        // Whatever the outcome, the window goes on as it was for the next test.
+        auto restore = qScopeGuard([&] {
+            root->setProperty("m_at", false);
+            backEnd->command("busy|stop");
+            settings->setProperty("favorite", favourites);
+            backEnd->command("update|favorite");
+            QTest::qWaitFor([this] { return backEnd->m_commands.isEmpty(); }, 30000);
+        });
+        QDir().mkpath(dir + "/focus-" + page);
+        for (const QSize& size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
+            resize(size);
+            root->setProperty("m_at", false);
+            if (page == "browse-row") {
+                show(2, -1, 0);
+            } else if (page == "prompt-button") {
+                prompt("quit");
+            } else {
+                settings->setProperty("favorite", QVariantList());
+                backEnd->command("update|favorite");
+                show(3, -1, -1);
+            }
+            QTRY_VERIFY(backEnd->m_commands.isEmpty());
+            // A prompt shows the cursor by itself; on a page the first arrow does.
+            if (page != "prompt-button")
+                QMetaObject::invokeMethod(root, "arrow", Q_ARG(QVariant, 4));
+            QVERIFY(root->property("m_at").toBool());
+            const QImage image = SettledFrame::grab(window);
+            image.save(QString("%1/focus-%2/%3x%4.png").arg(dir, page).arg(size.width()).arg(size.height()));
+            const QRect frame = cursor->mapRectToScene(QRectF(0, 0, cursor->width(), cursor->height())).toAlignedRect()
+                                & QRect(QPoint(0, 0), image.size());
+            QVERIFY2(frame.width() > 20 && frame.height() > 20, qPrintable(rectText(frame)));
+            // Along each side, sampled every few pixels: from the edge inwards a dark pixel and
+            // then at least 3 white ones.
+            int samples = 0;
+            for (int t = 12; t < qMin(frame.width(), frame.height()) - 12; t += 7) {
+                const QPoint inwards[4][2] = {{frame.topLeft() + QPoint(t, 0), QPoint(0, 1)},
+                                              {frame.bottomLeft() + QPoint(t, 0), QPoint(0, -1)},
+                                              {frame.topLeft() + QPoint(0, t), QPoint(1, 0)},
+                                              {frame.topRight() + QPoint(0, t), QPoint(-1, 0)}};
+                for (const auto& side : inwards) {
+                    auto white = [&](int k) {
+                        const QRgb c = image.pixel(side[0] + side[1] * k);
+                        return qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230;
+                    };
+                    bool banded = false;
+                    for (int k = 0; k < 4 && !banded; ++k)
+                        banded = qGray(image.pixel(side[0] + side[1] * k)) < 80 && white(k + 1) && white(k + 2) && white(k + 3);
+                    const QPoint at = side[0];
+                    QVERIFY2(banded, qPrintable(QString("no dark edge and white band inwards from %1,%2 at %3x%4")
+                                                    .arg(at.x()).arg(at.y()).arg(size.width()).arg(size.height())));
+                    ++samples;
+                }
+            }
+            QVERIFY(samples > 8);
+        }
     }
 
     void quitConfirmation()

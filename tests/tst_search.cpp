@@ -208,7 +208,12 @@ private slots:
         backEnd->command("search|start|myshow|7|2018.07.15|1");
         settle();
         QCOMPARE(search().m_status, QString("noresults"));
-        QVERIFY(CommandLog::lines().contains("busy|setTextA|_NoFile_"));
+        // The message stays, with its close button alone, until the user closes it.
+        const QStringList lines = CommandLog::lines();
+        const int said = int(lines.indexOf("busy|setTextA|_NoFile_"));
+        QVERIFY(said >= 0);
+        QVERIFY(lines.indexOf("busy|start|message", said) > said);
+        QVERIFY(!lines.mid(said).contains("busy|stop"));
         QVERIFY(web->requests.isEmpty());
         QVERIFY(backEnd->m_playback.pendingHash().isEmpty());
     }

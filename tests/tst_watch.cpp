@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSettings>
@@ -248,6 +249,39 @@ private slots:
     // which is the normal rhythm of a stream: no waiting shown while the picture moves. A jump
     // beyond the download on a slow swarm shows it, with a percentage that only rises, and it
     // goes once the picture moves again.
+    // The cache page while an episode downloads: "받는 중" until its torrent is complete, then,
+    // without leaving the page, the file's size and the total against the limit.
+    void cachePageFollowsTheDownload()
+    {
+        const QString file = media.filePath("head.mp4");
+        const qint64 size = QFileInfo(file).size();
+        Seeder seeder(2 * 1024 * 1024);
+        const QString hash = seeder.seed(file, 256 * 1024);
+        startBackEnd();
+        QObject* cache = backEnd->find("_PAGE_CACHE_");
+        QObject* total = backEnd->find("_CACHE_TOTAL_");
+        auto* list = cache->property("m_list").value<QObject*>();
+        // The texts of the listed episode's row: its name and its size.
+        auto shown = [list]() {
+            QStringList texts;
+            if (auto* row = list->property("currentItem").value<QQuickItem*>())
+                for (QQuickItem* c : row->childItems())
+                    if (c->inherits("QQuickText"))
+                        texts << c->property("text").toString();
+            return texts;
+        };
+        stream(seeder, hash);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 1, 45000);
+        backEnd->setProperty("_MAIN_TAB_", "m_currentIndex", 5);
+        QCOMPARE(shown().value(0), QString("head.mp4"));
+        QVERIFY(!backEnd->m_torrent.isComplete(hash));
+        QCOMPARE(shown().value(1), QString("받는 중"));
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_torrent.isComplete(hash), 60000);
+        const QString mb = QString::number(qRound(double(size) / (1024 * 1024))) + " MB";
+        QTRY_COMPARE_WITH_TIMEOUT(shown().value(1), mb, 20000);
+        QCOMPARE(total->property("text").toString(), "사용 중 " + mb + " / 최대 50 GB");
+    }
+
     void waitingShownOnlyWhileStanding()
     {
         const QString file = media.filePath("long.mp4");

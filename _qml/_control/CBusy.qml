@@ -115,6 +115,7 @@ Rectangle {
                 for (var i = 0; i < r.length; ++i)
                     model.append(r[i])
                 positionViewAtBeginning()
+                i_main_cursor.refocus(i_busy_list)
             }
         }
     }
@@ -149,7 +150,7 @@ Rectangle {
         }
     }
 
-    onVisibleChanged: if (i_main.m_at) i_main_cursor.moveY(0)
+    onVisibleChanged: i_main_cursor.overlayChanged()
 
     function layout(list, ok, cancel) {
         m_showList = list
@@ -170,7 +171,15 @@ Rectangle {
             layout(false, false, false)
         i_busy_cancel.m_text = T.t(mode === "message" ? "Close" : mode === "retry" ? "Exit" : "Cancel")
         i_busy_ok.m_text = T.t(mode === "retry" ? "Retry" : "Yes")
-        visible = true
+        if (visible)
+            i_main_cursor.overlayChanged() // another prompt in the same overlay
+        else
+            visible = true
+    }
+    // Return on the result list: the highlighted result, as the OK button would.
+    function pressResult() {
+        if (i_busy_ok.visible && i_busy_list.enabled && i_busy_list.count > 0)
+            i_busy_ok.clickFinished()
     }
     function stop() {
         visible = false

@@ -119,7 +119,7 @@ Rectangle {
         Item {}
     }
 
-    onVisibleChanged: if (i_main.m_at) i_main_cursor.moveY(0)
+    onVisibleChanged: i_main_cursor.overlayChanged()
 
     function parentPath(path) {
         var p = String(path)
@@ -141,12 +141,13 @@ Rectangle {
         }
         if (m_actionOk === "{setPathVideo}") {
             var old = i_main.m_cacheLocation
+            // Counted before the line goes: the back end runs it at once and empties the page.
+            var episodes = i_page_tool.m_page_cache.m_list.count
             i_main.command("set|cache|location|" + m_path)
             visible = false
             // The episodes already downloaded stay where they were: say where, since the cache
             // page no longer lists them.
-            if (old !== "" && parentPath(old + "/x") !== parentPath(m_path + "/x")
-                    && i_page_tool.m_page_cache.m_list.count > 0) {
+            if (old !== "" && parentPath(old + "/x") !== parentPath(m_path + "/x") && episodes > 0) {
                 i_main.command("busy|setTextA|_OldCacheKept_")
                 i_main.command("busy|setTextB|" + parentPath(old + "/x") + "/ZEBO")
                 i_main.command("busy|setImage|folder.svg")
@@ -166,5 +167,6 @@ Rectangle {
             i_fd_list.model.append(rows[i])
         i_fd_list.currentIndex = 0
         i_fd_list.positionViewAtBeginning()
+        i_main_cursor.refocus(i_fd_list)
     }
 }

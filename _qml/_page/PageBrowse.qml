@@ -100,6 +100,7 @@ Rectangle {
             font.pixelSize: Math.max(14, height * 0.5)
         }
         CButton {
+            id: i_browse_delete
             x: parent.width - width
             width: parent.width / 4
             height: i_browse_clear.height
@@ -265,7 +266,9 @@ Rectangle {
         i_browse_list.model.clear()
         // One append of the whole array: one model reset instead of a signal per row.
         i_browse_list.model.append(rows)
+        i_browse_list.currentIndex = 0
         i_browse_list.positionViewAtBeginning()
+        i_main_cursor.refocus(i_browse_list)
     }
     function filter(initials) {
         i_browse_chosen.text = initials.join("")
@@ -316,7 +319,11 @@ Rectangle {
         if (i_browse_list.currentItem)
             i_browse_list.currentItem.clicked()
     }
+    // Categories on the left, the rows, and with the initials search its consonants on the
+    // right, the clear and delete keys above them.
     function navTable(dy) {
-        return { t: [[i_browse_list, "l", 1, 1, -1, -2], [i_browse_tab, "l", 0, 0, -1, -2]], s: 0 }
+        return { t: [[i_browse_list, "l", 1, 2, -1, -2], [i_browse_tab, "l", 1, 0, -1, -2],
+                     [i_browse_initial, "g", 0, 2, 3, -2, function() { i_browse_initial.pick(i_browse_initial.currentIndex) }],
+                     [i_browse_clear, "bc", 0, 4, -1, 2], [i_browse_delete, "bc", 3, 4, -1, 2]], s: 0 }
     }
 }

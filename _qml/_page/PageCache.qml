@@ -134,6 +134,7 @@ Item {
                                         size: rows[i].size === undefined ? -1 : Number(rows[i].size) })
         sumSizes()
         i_cache_list.currentIndex = Math.max(0, Math.min(current, i_cache_list.model.count - 1))
+        i_main_cursor.refocus(i_cache_list)
     }
     function add(filePath, fileName, hash) {
         var model = i_cache_list.model
@@ -158,8 +159,9 @@ Item {
             }
         }
     }
+    // Return on an episode plays it, as 재생 does.
     function navTable(dy, tab) {
-        return { t: [[tab, "l", 2, 1, -1, -2], [i_cache_list, "l", 0, 2, -1, -2],
+        return { t: [[tab, "l", 0, 1, -1, -2], [i_cache_list, "l", 0, 2, -1, -2, function() { i_cache_play.clickFinished() }],
                      [i_cache_delete, "bf", 1, 0, -1, 3], [i_cache_play, "bf", 1, 0, 2, -2]], s: 1 }
     }
 }

@@ -57,6 +57,22 @@ Rectangle {
             font.pixelSize: Math.max(14, i_favorite.height * 0.03)
             text: "찾기나 프로그램 화면에서 하트를 누르면 여기에 모입니다"
         }
+        Item {
+            width: parent.width
+            height: i_favorite.height * 0.03
+        }
+        // The way there, for the keyboard as much as the mouse.
+        CButtonT {
+            id: i_favorite_find
+            objectName: "_FAVORITE_FIND_"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.max(parent.width * 0.4, i_favorite.height * 0.4)
+            height: Math.max(36, i_favorite.height * 0.09)
+            m_text: "프로그램 찾기로 가기"
+            m_rect.border.width: 1
+            m_rect.border.color: i_main.m_mc
+            onClickFinished: i_main.showTab(2)
+        }
     }
 
     property var m_set: ({})     // id -> true, for the ids of m_favorite
@@ -132,6 +148,7 @@ Rectangle {
         m_row = at
         i_favorite_list.model.clear()
         i_favorite_list.model.append(rows)
+        i_main_cursor.refocus(i_favorite_list)
         if (i_page_program.m_id !== "")
             i_page_program.m_isFavorite = isFavorite(i_page_program.m_id)
     }
@@ -143,6 +160,7 @@ Rectangle {
             i_favorite_list.model.setProperty(m_row[id], "hasNew", on)
     }
     function navTable(dy) {
-        return { t: [[i_favorite_list, "l", 0, 0, -1, -2]], s: 0 }
+        return { t: [[i_favorite_list, "l", 0, 0, -1, -2], [i_favorite_find, "bf", 1, 1, -1, -2]],
+                 s: i_favorite_list.count > 0 ? 0 : 1 }
     }
 }

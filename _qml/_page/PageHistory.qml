@@ -99,6 +99,7 @@ Rectangle {
         for (var i = 0; i < lines.length; ++i)
             add(lines[i], "0")
         i_history_list.currentIndex = 0
+        i_main_cursor.refocus(i_history_list)
     }
     function watched(id, episode) {
         return m_watched.hasOwnProperty(id + "\t" + episode)

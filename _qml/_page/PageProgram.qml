@@ -219,6 +219,7 @@ Rectangle {
         i_program_episodes.currentIndex = current
         showSynopsis()
         m_isFavorite = i_page_favorite.isFavorite(m_id)
+        i_main_cursor.refocus(i_program_episodes)
     }
     function showSynopsis() {
         var i = i_program_episodes.currentIndex
@@ -243,9 +244,11 @@ Rectangle {
     function pressSearch() {
         i_program_search.clickFinished()
     }
+    // The episodes first; Return on one watches it (바로보기), the buttons lie below them.
     function navTable(dy) {
         return { t: [[i_program_show, "bf", 1, 2, 3, -2], [i_program_search, "bf", 2, 0, 3, -2],
-                     [i_program_favorite, "bf", 0, 1, 3, -2], [i_program_episodes, "t", 2, 0, -1, 0]],
-                 s: dy > 0 ? 3 : 0 }
+                     [i_program_favorite, "bf", 0, 1, 3, -2],
+                     [i_program_episodes, "l", 2, 0, -1, 0, function() { i_program.searchCurrent("1") }]],
+                 s: dy < 0 ? 0 : 3 }
     }
 }

@@ -159,9 +159,9 @@ Item {
             i_main_player.stopVideo()
     }
     function navTable(dy, tab) {
-        return { t: [[tab, "l", 1, 1, -1, -2], [i_setting_location, "bf", 0, 0, -1, 2],
+        return { t: [[tab, "l", 0, 1, -1, -2], [i_setting_location, "bf", 0, 0, -1, 2],
                      [i_setting_size, "c", 0, 0, 1, 3], [i_setting_color, "c", 0, 0, 2, 4],
                      [i_setting_zoom, "c", 0, 0, 3, 5], [i_setting_remote, "c", 0, 0, 4, -2]],
-                 s: dy > 0 ? 1 : 5 }
+                 s: dy < 0 ? 5 : 1 }
     }
 }

@@ -203,53 +203,58 @@ Rectangle {
                 }
             }
         }
-        CButton {
-            id: i_tv_message
-            objectName: "_MESSAGE_"
-            visible: false
-            property string m_message: ""
-            width: i_tv.height / (i_main.m_et ? 14 : 16)
-            height: width
-            x: width / 2
-            anchors.verticalCenter: parent.verticalCenter
-            m_source: "qrc:/_img/message.svg"
-            m_image.scale: i_main.m_dt ? 1.2 : 1.5
-            function set(message) {
-                if (message === m_message)
-                    return
-                m_message = message
-                visible = true
+        // The server's message and the new version: none of the icons stays over a clean screen.
+        Item {
+            anchors.fill: parent
+            visible: !i_main.m_cleanScreen
+            CButton {
+                id: i_tv_message
+                objectName: "_MESSAGE_"
+                visible: false
+                property string m_message: ""
+                width: i_tv.height / (i_main.m_et ? 14 : 16)
+                height: width
+                x: width / 2
+                anchors.verticalCenter: parent.verticalCenter
+                m_source: "qrc:/_img/message.svg"
+                m_image.scale: i_main.m_dt ? 1.2 : 1.5
+                function set(message) {
+                    if (message === m_message)
+                        return
+                    m_message = message
+                    visible = true
+                }
+                onClickFinished: {
+                    i_main.command("busy|setTextA|" + m_message)
+                    i_main.command("busy|setTextB|")
+                    i_main.command("busy|setImage|message.svg")
+                    i_main.command("busy|start|message")
+                    visible = false
+                }
             }
-            onClickFinished: {
-                i_main.command("busy|setTextA|" + m_message)
-                i_main.command("busy|setTextB|")
-                i_main.command("busy|setImage|message.svg")
-                i_main.command("busy|start|message")
-                visible = false
-            }
-        }
-        CButton {
-            id: i_tv_upgrade
-            objectName: "_UPGRADE_"
-            visible: false
-            property string m_version: ""
-            width: i_tv.height / (i_main.m_et ? 14 : 16)
-            height: width
-            x: i_tv.width - 1.5 * width
-            anchors.verticalCenter: parent.verticalCenter
-            m_source: "qrc:/_img/feedback.svg"
-            m_image.scale: i_main.m_dt ? 1.2 : 1.5
-            function set(version) {
-                m_version = version
-                visible = true
-            }
-            onClickFinished: {
-                i_main.command("busy|setTextA|_NewVersion?_")
-                i_main.command("busy|setTextB|")
-                i_main.command("busy|setImage|feedback.svg")
-                i_main.command("busy|setActionOk|upgrade")
-                i_main.command("busy|start|okcancel")
-                visible = false
+            CButton {
+                id: i_tv_upgrade
+                objectName: "_UPGRADE_"
+                visible: false
+                property string m_version: ""
+                width: i_tv.height / (i_main.m_et ? 14 : 16)
+                height: width
+                x: i_tv.width - 1.5 * width
+                anchors.verticalCenter: parent.verticalCenter
+                m_source: "qrc:/_img/feedback.svg"
+                m_image.scale: i_main.m_dt ? 1.2 : 1.5
+                function set(version) {
+                    m_version = version
+                    visible = true
+                }
+                onClickFinished: {
+                    i_main.command("busy|setTextA|_NewVersion?_")
+                    i_main.command("busy|setTextB|")
+                    i_main.command("busy|setImage|feedback.svg")
+                    i_main.command("busy|setActionOk|upgrade")
+                    i_main.command("busy|start|okcancel")
+                    visible = false
+                }
             }
         }
     }

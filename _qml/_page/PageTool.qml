@@ -29,8 +29,9 @@ Rectangle {
             }
             onCurrentIndexChanged: {
                 i_main.m_settings.lastToolPage = currentIndex
+                // The cursor stays on the tab list while it walks through the pages.
                 if (i_main.m_at)
-                    i_main_cursor.moveY(0)
+                    i_main_cursor.rebuild()
             }
         }
         CView {
@@ -42,8 +43,9 @@ Rectangle {
         }
     }
 
+    // By the tab list's index: its change handler may run before the view has followed it.
     function navTable(dy) {
-        var page = i_tool_view.m_currentItem
+        var page = [i_tool_cache, i_tool_setting, i_tool_help][i_tool_tab.currentIndex]
         return page && typeof page.navTable === "function" ? page.navTable(dy, i_tool_tab) : { t: [], s: 0 }
     }
 }

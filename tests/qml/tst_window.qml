@@ -23,6 +23,7 @@ TestCase {
     function cleanupTestCase() { win.destroy() }
     function init() {
         busy.stop()
+        win.m_at = false
         win.m_previousTab = -1
         win.m_cleanScreen = false
         win.m_tab.m_currentIndex = 2
@@ -209,6 +210,55 @@ TestCase {
             verify(lines().indexOf("quit") < 0)
         }
         win.m_at = false
+    }
+
+    // Over a loaded video the arrows seek and set the volume; Return puts the cursor on the
+    // player bar, where the arrows move between its controls, and Back hands them back.
+    function test_keysOverVideo_data() {
+        return [
+            { tag: "Up", keys: [Qt.Key_Up], volume: 0.51, on: "" },
+            { tag: "Down", keys: [Qt.Key_Down], volume: 0.49, on: "" },
+            { tag: "Return", keys: [Qt.Key_Return], volume: 0.5, on: "_PLAY_" },
+            { tag: "Return Right", keys: [Qt.Key_Return, Qt.Key_Right], volume: 0.5, on: "_FORWARD_" },
+            { tag: "Return Left Left", keys: [Qt.Key_Return, Qt.Key_Left, Qt.Key_Left], volume: 0.5, on: "_PROGRAM_" },
+            { tag: "Return Backspace Up", keys: [Qt.Key_Return, Qt.Key_Backspace, Qt.Key_Up], volume: 0.51, on: "" }
+        ]
+    }
+    function test_keysOverVideo(data) {
+        win.requestActivate()
+        tryVerify(function() { return win.active })
+        var player = findChild(win, "_PLAYER_")
+        var volume = findChild(win, "_VOLUME_")
+        win.showTab(0)
+        player.m_fileName = "/nowhere.mp4"
+        volume.m_value = 0.5
+        for (var i = 0; i < data.keys.length; ++i)
+            keyClick(data.keys[i])
+        fuzzyCompare(volume.m_value, data.volume, 0.001)
+        compare(win.m_at, data.on !== "")
+        if (data.on !== "")
+            compare(win.m_cursor.parent.objectName, data.on)
+        compare(win.m_tab.m_currentIndex, 0)
+        verify(!busy.visible)
+        player.m_fileName = ""
+        volume.m_value = 1
+    }
+
+    // A clean screen shows the picture alone: the message and new-version icons go with the bars
+    // and come back with them.
+    function test_cleanScreenHidesIcons() {
+        win.showTab(0)
+        var message = findChild(win, "_MESSAGE_")
+        var upgrade = findChild(win, "_UPGRADE_")
+        message.set("공지")
+        upgrade.set("0.95")
+        verify(message.visible && upgrade.visible)
+        win.m_cleanScreen = true
+        verify(!message.visible && !upgrade.visible)
+        win.m_cleanScreen = false
+        verify(message.visible && upgrade.visible)
+        message.visible = false
+        upgrade.visible = false
     }
 
     function test_helpTourSteps() {

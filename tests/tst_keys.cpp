@@ -1,0 +1,234 @@
+// The window driven by the keyboard alone: arrows, Return and Back through the real scene and
+// back end, from a fresh start, and prompts that keep every key and click to themselves.
+#include "BackEndFixture.h"
+#include "TestMain.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+class TestKeys : public QObject
+{
+    Q_OBJECT
+
+    BackEndFixture fx;
+    QQuickWindow* window = nullptr;
+
+    // Five programmes, two of them entertainment aired after the third one, and a drama newer
+    // than all: the third entertainment programme by newest episode is "c".
+    static QJsonObject programme(const QString& id, const QString& title, const QString& genre,
+                                 const QStringList& dates)
+    {
+        QJsonObject episode;
+        for (int i = 0; i < dates.size(); ++i)
+            episode.insert(dates.at(i), QString::number(8 + i));
+        return QJsonObject{{"id", id}, {"title", title}, {"genre", genre}, {"channel", "KBS"},
+                           {"begin", "2026-01-01"}, {"end", ""}, {"time", "20:00"}, {"rating", "5.0"},
+                           {"episode", episode}};
+    }
+
+    // The back end has run every line the keys caused.
+    void settle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(fx.backEnd->m_commands.isEmpty(), 30000);
+        QCoreApplication::processEvents();
+    }
+    static int keyOf(const QString& name)
+    {
+        static const QHash<QString, int> keys{
+            {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right},         {"Up", Qt::Key_Up},
+            {"Down", Qt::Key_Down},   {"Return", Qt::Key_Return},       {"Enter", Qt::Key_Enter},
+            {"Space", Qt::Key_Space}, {"Backspace", Qt::Key_Backspace}, {"Esc", Qt::Key_Escape},
+            {"4", Qt::Key_4},         {"PgDown", Qt::Key_PageDown},     {"End", Qt::Key_End},
+            {"Home", Qt::Key_Home}};
+        return keys.value(name, 0);
+    }
+    void press(const QString& sequence)
+    {
+        for (const QString& name : sequence.split(' ', Qt::SkipEmptyParts)) {
+            const int key = keyOf(name);
+            QVERIFY2(key != 0, qPrintable(name));
+            QTest::keyClick(window, Qt::Key(key), name == "Enter" ? Qt::KeypadModifier : Qt::NoModifier);
+            settle();
+        }
+    }
+    QObject* child(const char* name) const { return fx.backEnd->find(name); }
+    QQuickItem* cursorParent() const
+    {
+        auto* cursor = fx.root()->property("m_cursor").value<QQuickItem*>();
+        return cursor ? cursor->parentItem() : nullptr;
+    }
+    bool cursorShown() const { return fx.root()->property("m_at").toBool(); }
+
+private slots:
+    void init()
+    {
+        CommandLog::clear();
+        QVERIFY(fx.start(BackEndFixture::mainScene()));
+        window = qobject_cast<QQuickWindow*>(fx.root());
+        QVERIFY(window);
+        for (const char* folder : {"가을", "겨울", "봄"})
+            QVERIFY(QDir(fx.movies->path()).mkpath(QString::fromUtf8(folder)));
+        fx.backEnd->m_programs = QJsonArray{
+            programme("a", "가족", "예능", {"2026-12-03", "2026-12-10"}),
+            programme("z", "드라마", "드라마", {"2026-12-12"}),
+            programme("b", "나들이", "예능", {"2026-12-01", "2026-12-08"}),
+            programme("d", "라디오", "예능", {"2026-11-24", "2026-12-01"}),
+            programme("c", "다큐", "예능", {"2026-11-28", "2026-12-05"})};
+        // One episode in the cache.
+        const QString episode = fx.backEnd->m_pathCache + "/" + QString(40, 'a') + "/다큐.E9.261205.720p-ZEBO.mp4";
+        QVERIFY(QDir().mkpath(QFileInfo(episode).path()));
+        QFile f(episode);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x", 1) == 1);
+        f.close();
+        fx.backEnd->m_programFiles.saveAll(fx.backEnd->m_programs, fx.backEnd->m_pathProgram);
+        fx.backEnd->m_programFiles.wait();
+        // The test profile's data server refuses: its prompt goes, as the user would close it.
+        for (const QString& line : {QString("update|browse"), QString("update|cache"), QString("busy|stop")})
+            fx.backEnd->command(line);
+        settle();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(!cursorShown());
+        CommandLog::clear();
+    }
+    void cleanup() { fx.stop(); }
+
+    // From a fresh start, arrows and Return reach what a mouse would: the third entertainment
+    // programme's second episode, a setting, a folder of the folder browser.
+    void reach_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("line");
+        // Down shows the cursor on the first row; Left goes to the categories, four down to
+        // 예능, Right back to its rows, two down to the third, Return opens it on its newest
+        // episode, Down to the one before, Return watches it.
+        QTest::newRow("entertainment, third programme, second episode")
+            << "Down Left Down Down Down Down Right Down Down Return Down Return"
+            << "search|start|c|8|2026-11-28|1";
+        // Up to the tab row, right to 도구, down into it, left to its pages, down to 설정, right
+        // to its first setting, down to the cache size, Enter steps it to the next size.
+        QTest::newRow("setting") << "Down Up Right Right Right Down Left Down Right Down Enter"
+                                 << "set|cache|size|100";
+        // Return on the cache folder opens the folder browser on its rows: down to the second
+        // folder, Return opens it.
+        QTest::newRow("folder") << "Down Up Right Right Right Down Left Down Right Return Down Return"
+                                << "update|fileDialog|{second folder}";
+        // Down into 도구 lands on the cache's episodes: Return plays the first.
+        QTest::newRow("cached episode") << "Down Up Right Right Right Down Return"
+                                        << "que|" + QString(40, 'a') + "|0";
+        // Long lists: End and Home jump to the last and first row.
+        QTest::newRow("end of the list") << "Down End Return" << "update|program|d|-";
+        QTest::newRow("end and home") << "Down End Home Return" << "update|program|z|-";
+    }
+    void reach()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, line);
+        // The folder browser lists the cache folder's folders by name (the cache's own among them).
+        QStringList folders = QDir(fx.movies->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(folders.begin(), folders.end());
+        QVERIFY(folders.size() >= 3);
+        line.replace("{second folder}", fx.movies->path() + "/" + folders.at(1));
+        press(keys);
+        QVERIFY2(CommandLog::lines().contains(line), qPrintable(CommandLog::lines().join("\n")));
+    }
+
+    // A new cache folder chosen in the folder browser, by keys: the episodes already downloaded
+    // stay in the old one, and the user is told where, by the program with its back end.
+    void movingTheCacheSaysWhereOldEpisodesStay()
+    {
+        QCOMPARE(child("_PAGE_CACHE_")->property("m_list").value<QObject*>()->property("count").toInt(), 1);
+        // To the cache folder's button and into the folder browser; down to a folder, into it,
+        // right to 선택 and Return.
+        press("Down Up Right Right Right Down Left Down Right Return Down Return Right Return");
+        QObject* busy = child("_BUSY_");
+        QTRY_VERIFY(busy->property("visible").toBool());
+        QCOMPARE(busy->property("m_textA").toString(), QString("이전 폴더의 파일은 그대로 남아 있습니다"));
+        QCOMPARE(busy->property("m_textB").toString(), fx.movies->path() + "/ZEBO");
+        QVERIFY(CommandLog::lines().filter("set|cache|location|" + fx.movies->path() + "/").size() == 1);
+    }
+
+    // With the quit prompt open nothing behind it reacts: neither play, a tab's digit, the
+    // volume, the list's row, nor a click on the tab bar. Return then cancels it.
+    void promptKeepsKeysAndClicks()
+    {
+        QObject* busy = child("_BUSY_");
+        QObject* browse = child("_PAGE_BROWSE_");
+        auto* list = browse->property("m_list").value<QObject*>();
+        press("Backspace");
+        QVERIFY(busy->property("visible").toBool());
+        QCOMPARE(busy->property("m_textA").toString(), QString("ZEBO를 종료하시겠습니까?"));
+        auto* cancel = busy->property("m_b_cancel").value<QQuickItem*>();
+        QVERIFY(cursorShown());
+        QCOMPARE(cursorParent(), cancel);
+        const double volume = fx.backEnd->getProperty("_VOLUME_", "m_value").toDouble();
+        const int row = list->property("currentIndex").toInt();
+        CommandLog::clear();
+        press("Space 4 Up Down Up Down");
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() * 3.5 / 6, 5));
+        settle();
+        QVERIFY(busy->property("visible").toBool());
+        QCOMPARE(fx.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 2);
+        QCOMPARE(fx.backEnd->getProperty("_VOLUME_", "m_value").toDouble(), volume);
+        QCOMPARE(list->property("currentIndex").toInt(), row);
+        QCOMPARE(cursorParent(), cancel);
+        QCOMPARE(CommandLog::lines(), QStringList());
+        press("Return");
+        QVERIFY(!busy->property("visible").toBool());
+        QVERIFY(!CommandLog::lines().contains("quit"));
+        // The cursor came with the prompt and goes with it.
+        QVERIFY(!cursorShown());
+    }
+
+    // A prompt shows its focus at once, on the safe button of a destructive question and on the
+    // highlighted row of a result list, so that Return plays it.
+    void promptFocus_data()
+    {
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<bool>("onResult");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("quit") << QStringList{"busy|setTextA|_Quit?_", "busy|start|okcancel", "busy|setActionOk|{quit}"}
+                              << false << "";
+        QTest::newRow("delete") << QStringList{"busy|setTextA|_DeleteFile?_", "busy|setActionOk|delete;cache;x",
+                                               "busy|start|okcancel"}
+                                << false << "";
+        QTest::newRow("results") << QStringList{"busy|setTextA|_SelectFile_", "busy|setActionOk|{connect}",
+                                                "busy|start|search"}
+                                 << true << "search|get|1";
+    }
+    void promptFocus()
+    {
+        QFETCH(QStringList, open);
+        QFETCH(bool, onResult);
+        QFETCH(QString, line);
+        for (const QString& l : open)
+            fx.backEnd->command(l);
+        settle();
+        QObject* busy = child("_BUSY_");
+        auto* results = busy->property("m_list").value<QQuickItem*>();
+        if (onResult)
+            QMetaObject::invokeMethod(results, "update", Q_ARG(QVariant, QVariant(QString(
+                "[{\"fileName\":\"다큐.E9.261205.720p-ZEBO.mp4\",\"episode\":\"9\"},"
+                "{\"fileName\":\"다큐.E9.261205.1080p-ZEBO.mkv\",\"episode\":\"9\"}]"))));
+        QVERIFY(cursorShown());
+        if (onResult) {
+            QCOMPARE(cursorParent(), results->property("currentItem").value<QQuickItem*>());
+            press("Down");
+        } else {
+            QCOMPARE(cursorParent(), busy->property("m_b_cancel").value<QQuickItem*>());
+        }
+        CommandLog::clear();
+        press("Return");
+        if (line.isEmpty()) {
+            QVERIFY(!busy->property("visible").toBool());
+            QCOMPARE(CommandLog::lines(), QStringList());
+        } else {
+            QVERIFY2(CommandLog::lines().contains(line), qPrintable(CommandLog::lines().join("\n")));
+        }
+    }
+};
+
+ZEBO_TEST_MAIN(TestKeys)
+#include "tst_keys.moc"
