@@ -1,9 +1,10 @@
 import QtQuick 2.15
 import "_control"
 
-// The player bar: position slider (with the downloaded fraction), five buttons and the volume
-// slider, and the playback logic around the media player that the TV page shows. In remote
-// sender mode the controls emit "remote|" lines instead of acting here.
+// The player bar: position slider (with the downloaded fraction), the buttons, the subtitle and
+// audio track lists and the volume slider, and the playback logic around the media player that
+// the TV page shows. In remote sender mode the controls emit "remote|" lines instead of acting
+// here.
 Rectangle {
     id: i_player_bar
     objectName: "_PLAYER_"
@@ -24,12 +25,18 @@ Rectangle {
     property alias m_b_play: i_player_play
     property alias m_b_next: i_player_next
     property alias m_b_full: i_player_full
+    property alias m_b_subtitles: i_player_subtitles
+    property alias m_b_audio: i_player_audio
+    property alias m_choice: i_player_choice
+    // The languages last chosen, kept as settings; each new file starts with them.
+    property string m_audioLanguage: ""
+    property string m_subtitleLanguage: ""
     readonly property int m_position: m_player ? m_player.position : 0
 
     CRow {
         id: i_player_row
         anchors.fill: parent
-        m_ratio: [5, 1, 1, 1, 1, 1, 5]
+        m_ratio: [5, 1, 1, 1, 1, 1, 1, 1, 5]
         opacity: 1
         SequentialAnimation on opacity {
             running: i_main.m_rm
@@ -103,6 +110,24 @@ Rectangle {
             onClicked: i_main.m_rm ? i_main.command("remote|forward") : i_player_bar.forward()
         }
         CButton {
+            id: i_player_subtitles
+            objectName: "_SUBTITLES_"
+            m_source: "qrc:/_img/subtitles.svg"
+            m_image.scale: 0.85
+            enabled: !i_main.m_rm
+            opacity: enabled ? 1 : 0.4
+            onClicked: i_player_bar.showTracks("sub")
+        }
+        CButton {
+            id: i_player_audio
+            objectName: "_AUDIO_"
+            m_source: "qrc:/_img/audiotrack.svg"
+            m_image.scale: 0.85
+            enabled: !i_main.m_rm
+            opacity: enabled ? 1 : 0.4
+            onClicked: i_player_bar.showTracks("audio")
+        }
+        CButton {
             id: i_player_full
             objectName: "_FULL_SCREEN_"
             m_source: "qrc:/_img/fullscreen.svg"
@@ -138,6 +163,32 @@ Rectangle {
         }
     }
 
+    CChoice {
+        id: i_player_choice
+        objectName: "_TRACK_CHOICE_"
+        property string m_kind: ""
+        property var m_ids: []
+        y: -height - i_player_bar.height * 0.15
+        x: Math.min(i_player_bar.width - width - 4,
+                    Math.max(4, (m_kind === "sub" ? i_player_subtitles : i_player_audio).x
+                                + i_player_subtitles.width / 2 - width / 2))
+        onChosen: i_player_bar.chooseTrack(m_kind, m_ids[index])
+    }
+    Connections {
+        target: i_main
+        function onM_cleanScreenChanged() { if (i_main.m_cleanScreen) i_player_choice.close() }
+    }
+    Binding { target: i_player_bar.m_player; property: "audioLanguage"; value: i_player_bar.m_audioLanguage }
+    Binding { target: i_player_bar.m_player; property: "subtitleLanguage"; value: i_player_bar.m_subtitleLanguage }
+
+    Shortcut {
+        sequence: "C"
+        onActivated: if (!i_main.prompt()) i_player_bar.showTracks("sub")
+    }
+    Shortcut {
+        sequence: "A"
+        onActivated: if (!i_main.prompt()) i_player_bar.showTracks("audio")
+    }
     Shortcut {
         sequence: "Left"
         onActivated: i_main.promptKey("left") || (i_main.m_dt ? i_player_prev.clicked() : i_main_cursor.left())
@@ -153,12 +204,14 @@ Rectangle {
     Shortcut {
         // Return presses the focused button of an open prompt; it never toggles full screen.
         sequence: "Return"
-        onActivated: i_main.promptKey("enter")
+        onActivated: i_player_bar.choiceKey("enter") || i_main.promptKey("enter")
     }
     Shortcut {
         // Esc answers an open prompt as its cancel button would, or leaves full screen.
         sequence: "Esc"
         onActivated: {
+            if (i_player_bar.choiceKey("back"))
+                return
             if (i_main.prompt() || i_main_help.visible)
                 i_main.back()
             else if (i_main.m_fullScreen)
@@ -184,11 +237,11 @@ Rectangle {
     }
     Shortcut {
         sequence: "Up"
-        onActivated: i_main.m_dt ? i_player_bar.volumeStep(0.01) : i_main_cursor.up()
+        onActivated: i_player_bar.choiceKey("up") || (i_main.m_dt ? i_player_bar.volumeStep(0.01) : i_main_cursor.up())
     }
     Shortcut {
         sequence: "Down"
-        onActivated: i_main.m_dt ? i_player_bar.volumeStep(-0.01) : i_main_cursor.down()
+        onActivated: i_player_bar.choiceKey("down") || (i_main.m_dt ? i_player_bar.volumeStep(-0.01) : i_main_cursor.down())
     }
 
     Connections {
@@ -246,10 +299,83 @@ Rectangle {
     }
 
     function navTable(dy) {
-        return { t: [[i_player_position, "s", 6, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
+        return { t: [[i_player_position, "s", 8, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
                      [i_player_prev, "bc", 1, 3, -1, -2], [i_player_play, "bc", 2, 4, -1, -2],
-                     [i_player_next, "bc", 3, 5, -1, -2], [i_player_full, "bc", 4, 6, -1, -2],
-                     [i_player_volume, "s", 5, 0, -1, -2]], s: 3 }
+                     [i_player_next, "bc", 3, 5, -1, -2], [i_player_subtitles, "bc", 4, 6, -1, -2],
+                     [i_player_audio, "bc", 5, 7, -1, -2], [i_player_full, "bc", 6, 8, -1, -2],
+                     [i_player_volume, "s", 7, 0, -1, -2]], s: 3 }
+    }
+
+    // What a track is called in the list: its language and title as the file names them.
+    function trackLabel(track) {
+        var parts = []
+        if (track.lang)
+            parts.push(track.lang)
+        if (track.title)
+            parts.push(track.title)
+        var label = parts.length > 0 ? parts.join(" · ") : "트랙 " + track.id
+        return track.external ? label + " (파일)" : label
+    }
+    // Opens the list of subtitle ("sub") or audio ("audio") tracks, or closes it when it is open.
+    function showTracks(kind) {
+        if (i_main.m_rm || !m_player)
+            return
+        if (i_player_choice.visible && i_player_choice.m_kind === kind) {
+            i_player_choice.close()
+            return
+        }
+        var tracks = kind === "sub" ? m_player.subtitleTracks : m_player.audioTracks
+        var playing = kind === "sub" ? m_player.subtitleTrack : m_player.audioTrack
+        var rows = [], ids = [], current = -1
+        if (kind === "sub") {
+            rows.push("자막 없음")
+            ids.push(0)
+            if (playing === 0)
+                current = 0
+        }
+        for (var i = 0; i < tracks.length; ++i) {
+            if (tracks[i].id === playing)
+                current = rows.length
+            rows.push(trackLabel(tracks[i]))
+            ids.push(tracks[i].id)
+        }
+        if (rows.length === 0 || (kind === "sub" && rows.length === 1)) {
+            i_page_tv.text(kind === "sub" ? "자막이 없습니다" : "음성이 없습니다")
+            return
+        }
+        i_page_tv.clean(false)
+        i_player_choice.m_kind = kind
+        i_player_choice.m_ids = ids
+        i_player_choice.open(rows, current)
+    }
+    // The track goes to the player, its language to the settings for the episodes to come.
+    function chooseTrack(kind, id) {
+        var tracks = kind === "sub" ? m_player.subtitleTracks : m_player.audioTracks
+        var lang = ""
+        for (var i = 0; i < tracks.length; ++i)
+            if (tracks[i].id === id)
+                lang = tracks[i].lang
+        if (kind === "sub") {
+            m_player.subtitleTrack = id
+            m_subtitleLanguage = id === 0 ? "no" : lang
+        } else {
+            m_player.audioTrack = id
+            m_audioLanguage = lang
+        }
+    }
+    // The open track list takes the arrow keys, Return and Esc; false when none is open.
+    function choiceKey(key) {
+        if (!i_player_choice.visible)
+            return false
+        if (key === "up")
+            i_player_choice.move(-1)
+        else if (key === "down")
+            i_player_choice.move(1)
+        else if (key === "enter")
+            i_player_choice.choose(i_player_choice.m_focus)
+        else
+            i_player_choice.close()
+        return true
     }
 
     function secToTime(sec) {

@@ -58,6 +58,8 @@ ApplicationWindow {
         property alias lastPage: i_main_tab.m_currentIndex
         property alias volume: i_main_player.m_volume
         property alias seekDuration: i_main_player.m_seekDuration
+        property alias audioLanguage: i_main_player.m_audioLanguage
+        property alias subtitleLanguage: i_main_player.m_subtitleLanguage
         property alias skinColor: i_main.m_mc
         property int r_x: 0
         property int r_y: 0
@@ -154,7 +156,7 @@ ApplicationWindow {
     Shortcut {
         sequences: ["Enter", "\\"]
         onActivated: {
-            if (i_main.promptKey("enter"))
+            if (i_main_player.choiceKey("enter") || i_main.promptKey("enter"))
                 return
             i_main.m_at = true
             i_main_cursor.enter()
@@ -176,7 +178,9 @@ ApplicationWindow {
     }
 
     function back() {
-        if (i_main_help.visible) {
+        if (i_main_player.choiceKey("back")) {
+            // the track list closed
+        } else if (i_main_help.visible) {
             i_main_help.visible = false
         } else if (i_main_file_dialog.visible) {
             i_main_file_dialog.visible = false

@@ -50,6 +50,9 @@ Rectangle {
         id: i_tv_video
         anchors.fill: parent
         fastSeek: true
+        // While the player bar shows over the picture, subtitles stand on its top edge.
+        subtitleBottom: i_main.m_cleanScreen || i_main_tab.m_currentIndex !== 0 || height <= 0 ? 1
+                        : Math.min(1, (i_main_player.y - i_main_view.y) / height)
     }
 
     Connections {
