@@ -28,6 +28,12 @@ Rectangle {
     property alias m_b_subtitles: i_player_subtitles
     property alias m_b_audio: i_player_audio
     property alias m_choice: i_player_choice
+    property alias m_b_speed: i_player_speed
+    property alias m_b_mute: i_player_mute
+    // The speeds the bar offers; the audio keeps its pitch at each.
+    readonly property var m_speeds: [0.5, 0.75, 1, 1.25, 1.5, 1.75, 2]
+    // The speed asked for last: keys pressed in a row step on from it before libmpv reports.
+    property real m_speed: 1
     // The languages last chosen, kept as settings; each new file starts with them.
     property string m_audioLanguage: ""
     property string m_subtitleLanguage: ""
@@ -36,7 +42,7 @@ Rectangle {
     CRow {
         id: i_player_row
         anchors.fill: parent
-        m_ratio: [5, 1, 1, 1, 1, 1, 1, 1, 5]
+        m_ratio: [4, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3]
         opacity: 1
         SequentialAnimation on opacity {
             running: i_main.m_rm
@@ -64,6 +70,20 @@ Rectangle {
                 width: parent.width * 0.84
                 height: parent.height
                 onM_pressedChanged: if (!m_pressed) i_main.command("remote|position|" + m_value)
+            }
+        }
+        Item {
+            Text {
+                id: i_player_time
+                objectName: "_TIME_"
+                anchors.fill: parent
+                // Elapsed and total time, whenever a file is open.
+                text: i_player_bar.m_fileName === "" || !i_player_bar.m_player || i_main.m_rm ? ""
+                      : i_player_bar.clock(i_player_bar.m_position) + " / " + i_player_bar.clock(i_player_bar.m_player.duration)
+                color: "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: Math.max(12, Math.min(parent.height * 0.4, parent.width / 8))
             }
         }
         CButton {
@@ -128,6 +148,24 @@ Rectangle {
             onClicked: i_player_bar.showTracks("audio")
         }
         CButton {
+            id: i_player_speed
+            objectName: "_SPEED_"
+            m_source: "qrc:/_img/speed.svg"
+            m_image.scale: 0.85
+            enabled: !i_main.m_rm
+            opacity: enabled ? 1 : 0.4
+            onClicked: i_player_bar.showSpeeds()
+        }
+        CButton {
+            id: i_player_mute
+            objectName: "_MUTE_"
+            m_source: i_player_bar.m_player && i_player_bar.m_player.muted ? "qrc:/_img/volume_off.svg" : "qrc:/_img/volume_up.svg"
+            m_image.scale: 0.85
+            enabled: !i_main.m_rm
+            opacity: enabled ? 1 : 0.4
+            onClicked: i_player_bar.toggleMute()
+        }
+        CButton {
             id: i_player_full
             objectName: "_FULL_SCREEN_"
             m_source: "qrc:/_img/fullscreen.svg"
@@ -170,9 +208,14 @@ Rectangle {
         property var m_ids: []
         y: -height - i_player_bar.height * 0.15
         x: Math.min(i_player_bar.width - width - 4,
-                    Math.max(4, (m_kind === "sub" ? i_player_subtitles : i_player_audio).x
+                    Math.max(4, (m_kind === "sub" ? i_player_subtitles : m_kind === "audio" ? i_player_audio : i_player_speed).x
                                 + i_player_subtitles.width / 2 - width / 2))
-        onChosen: i_player_bar.chooseTrack(m_kind, m_ids[index])
+        onChosen: {
+            if (m_kind === "speed")
+                i_player_bar.setSpeed(m_ids[index])
+            else
+                i_player_bar.chooseTrack(m_kind, m_ids[index])
+        }
     }
     Connections {
         target: i_main
@@ -181,6 +224,18 @@ Rectangle {
     Binding { target: i_player_bar.m_player; property: "audioLanguage"; value: i_player_bar.m_audioLanguage }
     Binding { target: i_player_bar.m_player; property: "subtitleLanguage"; value: i_player_bar.m_subtitleLanguage }
 
+    Shortcut {
+        sequence: "["
+        onActivated: if (!i_main.prompt()) i_player_bar.speedStep(-1)
+    }
+    Shortcut {
+        sequence: "]"
+        onActivated: if (!i_main.prompt()) i_player_bar.speedStep(1)
+    }
+    Shortcut {
+        sequence: "M"
+        onActivated: if (!i_main.prompt()) i_player_mute.clicked()
+    }
     Shortcut {
         sequence: "C"
         onActivated: if (!i_main.prompt()) i_player_bar.showTracks("sub")
@@ -299,11 +354,62 @@ Rectangle {
     }
 
     function navTable(dy) {
-        return { t: [[i_player_position, "s", 8, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
+        return { t: [[i_player_position, "s", 10, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
                      [i_player_prev, "bc", 1, 3, -1, -2], [i_player_play, "bc", 2, 4, -1, -2],
                      [i_player_next, "bc", 3, 5, -1, -2], [i_player_subtitles, "bc", 4, 6, -1, -2],
-                     [i_player_audio, "bc", 5, 7, -1, -2], [i_player_full, "bc", 6, 8, -1, -2],
-                     [i_player_volume, "s", 7, 0, -1, -2]], s: 3 }
+                     [i_player_audio, "bc", 5, 7, -1, -2], [i_player_speed, "bc", 6, 8, -1, -2],
+                     [i_player_mute, "bc", 7, 9, -1, -2], [i_player_full, "bc", 8, 10, -1, -2],
+                     [i_player_volume, "s", 9, 0, -1, -2]], s: 3 }
+    }
+
+    // m:ss, or h:mm:ss from an hour on.
+    function clock(ms) {
+        function two(n) { return n < 10 ? "0" + n : "" + n }
+        var sec = Math.max(0, Math.floor(ms / 1000))
+        var h = Math.floor(sec / 3600)
+        var m = Math.floor(sec / 60) % 60
+        return (h > 0 ? h + ":" + two(m) : "" + m) + ":" + two(sec % 60)
+    }
+    function speedLabel(speed) {
+        return speed + "×"
+    }
+    function showSpeeds() {
+        if (i_main.m_rm || !m_player)
+            return
+        if (i_player_choice.visible && i_player_choice.m_kind === "speed") {
+            i_player_choice.close()
+            return
+        }
+        var rows = [], current = -1
+        for (var i = 0; i < m_speeds.length; ++i) {
+            if (Math.abs(m_speeds[i] - m_player.speed) < 0.01)
+                current = i
+            rows.push(speedLabel(m_speeds[i]))
+        }
+        i_page_tv.clean(false)
+        i_player_choice.m_kind = "speed"
+        i_player_choice.m_ids = m_speeds
+        i_player_choice.open(rows, current)
+    }
+    function setSpeed(speed) {
+        m_speed = speed
+        m_player.speed = speed
+        i_page_tv.text("속도 " + speedLabel(speed))
+    }
+    // One step of the offered speeds slower (-1) or faster (1).
+    function speedStep(d) {
+        if (i_main.m_rm || !m_player)
+            return
+        var i = 0
+        while (i < m_speeds.length - 1 && m_speeds[i] < m_speed - 0.01)
+            ++i
+        setSpeed(m_speeds[Math.max(0, Math.min(m_speeds.length - 1, i + d))])
+    }
+    function toggleMute() {
+        if (i_main.m_rm || !m_player)
+            return
+        m_player.muted = !m_player.muted
+        i_page_tv.text(m_player.muted ? "소리 끔" : Math.ceil(i_player_volume.m_value * 100) + " / 100")
     }
 
     // What a track is called in the list: its language and title as the file names them.

@@ -10,10 +10,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QWheelEvent>
 
-// Audio and subtitle tracks through the real window and its libmpv player, under Xvfb: a
-// Matroska file made with ffmpeg holds two audio tracks (Korean by default, English) and two
-// subtitle tracks (English by default, Korean).
+// The player bar's tracks and controls through the real window and its libmpv player, under
+// Xvfb: a Matroska file made with ffmpeg holds two audio tracks (Korean by default, English) and
+// two subtitle tracks (English by default, Korean).
 class TestTracks : public QObject
 {
     Q_OBJECT
@@ -248,6 +249,52 @@ private slots:
         QVERIFY2(qAbs(shown.second - shown.first + 1 - height) <= 2,
                  qPrintable(QString("%1 rows of text with the bar, %2 without")
                                 .arg(shown.second - shown.first + 1).arg(height)));
+    }
+
+    // Elapsed and total time while the bar shows; speed by keys and from its list, as libmpv
+    // reports it; mute by key and button; the wheel over the picture turns the volume.
+    void controls()
+    {
+        startBackEnd();
+        play(media.filePath("tracks.mkv"), QString(40, 'd'), false);
+        QObject* time = backEnd->find("_TIME_");
+        QVERIFY(time);
+        QTRY_VERIFY_WITH_TIMEOUT(time->property("text").toString().endsWith(" / 1:00"), 30000);
+        QVERIFY(time->property("visible").toBool());
+        const QString before = time->property("text").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(time->property("text").toString() != before, 30000);
+
+        QTest::keyClick(window(), Qt::Key_BracketRight);
+        QTest::keyClick(window(), Qt::Key_BracketRight);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("speed").toDouble(), 1.5, 30000);
+        QMetaObject::invokeMethod(backEnd->find("_SPEED_"), "clicked");
+        QTRY_VERIFY(choice()->property("visible").toBool());
+        QCOMPARE(choice()->property("m_rows").toStringList().value(choice()->property("m_current").toInt()),
+                 QString::fromUtf8("1.5×"));
+        window()->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/speeds.png"));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("speed").toDouble(), 0.5, 30000);
+        QTest::keyClick(window(), Qt::Key_BracketLeft);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("speed").toDouble(), 0.5, 30000);
+
+        QTest::keyClick(window(), Qt::Key_M);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("muted").toBool(), 30000);
+        QMetaObject::invokeMethod(backEnd->find("_MUTE_"), "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(!video()->property("muted").toBool(), 30000);
+
+        // Two notches down and one up over the middle of the picture.
+        const qreal volume = video()->property("volume").toDouble();
+        const QPointF middle(window()->width() / 2, window()->height() / 2);
+        const auto wheel = [&](int notches) {
+            QWheelEvent event(middle, window()->mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window(), &event);
+        };
+        wheel(-2);
+        QTRY_VERIFY(video()->property("volume").toDouble() < volume);
+        const qreal lower = video()->property("volume").toDouble();
+        wheel(1);
+        QTRY_VERIFY(video()->property("volume").toDouble() > lower);
     }
 };
 

@@ -76,6 +76,11 @@ Rectangle {
             i_tv_click.stop()
             i_main_player.m_b_full.clicked()
         }
+        // The wheel over the picture is the volume: five steps of the slider a notch.
+        onWheel: {
+            if (!i_main.m_rm && wheel.angleDelta.y !== 0)
+                i_main_player.volumeStep(0.05 * wheel.angleDelta.y / 120)
+        }
         Timer {
             id: i_tv_click
             interval: Qt.styleHints.mouseDoubleClickInterval
