@@ -544,6 +544,10 @@ Rectangle {
             i_main_tab.m_currentIndex = 0
         i_page_browse.unsetHasNew(m_id, m_episode)
     }
+    // A subtitle file beside the playing episode; the player lists it with the file's tracks.
+    function addSubtitleFile(path) {
+        m_player.addSubtitle(String(path))
+    }
     function stopVideo() {
         logPosition()
         m_player.stop()

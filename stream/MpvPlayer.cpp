@@ -250,6 +250,11 @@ void MpvPlayer::setSource(const QString& source)
     if (source == m_source)
         return;
     m_source = source;
+    // Reopening the same file (a resume from stopped goes through an empty source) keeps them.
+    if (!source.isEmpty() && source != m_subtitleSource) {
+        m_subtitleSource = source;
+        m_subtitleFiles.clear();
+    }
     emit sourceChanged();
     if (m_source.isEmpty())
         stop();
@@ -359,10 +364,12 @@ void MpvPlayer::applySubtitleBottom()
 
 void MpvPlayer::addSubtitle(const QString& path)
 {
-    if (!m_mpv || !m_loaded)
+    if (!m_mpv || m_subtitleFiles.contains(path))
         return;
+    m_subtitleFiles.append(path);
     // "auto": listed beside the embedded tracks without taking over from the one playing.
-    command(m_mpv, {"sub-add", path.toUtf8(), "auto"});
+    if (m_loaded)
+        command(m_mpv, {"sub-add", path.toUtf8(), "auto"});
 }
 
 void MpvPlayer::setStartPaused(bool paused)
@@ -542,6 +549,8 @@ void MpvPlayer::drainEvents()
         case MPV_EVENT_FILE_LOADED:
             m_frames = 0;
             setState(true, m_paused);
+            for (const QString& path : qAsConst(m_subtitleFiles))
+                command(m_mpv, {"sub-add", path.toUtf8(), "auto"});
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
             if (m_seeking) {

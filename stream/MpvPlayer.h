@@ -94,7 +94,8 @@ public:
     Q_INVOKABLE void pause();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void seek(int ms);
-    // A subtitle file beside the video, added to the track list of the file playing.
+    // A subtitle file beside the video, added to the track list of the file playing (or of the
+    // one the source names, once loaded).
     Q_INVOKABLE void addSubtitle(const QString& path);
 
 signals:
@@ -170,4 +171,6 @@ private:
     QString m_alang;
     QString m_slang;
     qreal m_subtitleBottom = 1;
+    QStringList m_subtitleFiles;
+    QString m_subtitleSource;
 };

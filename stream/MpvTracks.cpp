@@ -49,6 +49,7 @@ void MpvTracks::read(const mpv_node* trackList)
                                 {QStringLiteral("title"), fields.value(QStringLiteral("title")).toString()},
                                 {QStringLiteral("default"), fields.value(QStringLiteral("default")).toBool()},
                                 {QStringLiteral("external"), fields.value(QStringLiteral("external")).toBool()},
+                                {QStringLiteral("file"), fields.value(QStringLiteral("external-filename")).toString()},
                                 {QStringLiteral("selected"), fields.value(QStringLiteral("selected")).toBool()}};
         if (type == QLatin1String("audio"))
             m_audio.append(track);

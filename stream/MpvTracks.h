@@ -6,7 +6,8 @@
 struct mpv_node;
 
 // The audio and subtitle tracks of the file libmpv has loaded, as the player bar lists them:
-// each a map of id, lang, title, default, external and selected. Built from mpv's "track-list".
+// each a map of id, lang, title, default, external (with the file it was read from) and
+// selected. Built from mpv's "track-list".
 class MpvTracks
 {
 public:

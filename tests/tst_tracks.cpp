@@ -2,6 +2,7 @@
 
 #include "CommandLog.h"
 #include "SettledFrame.h"
+#include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
 
@@ -10,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTextCodec>
 #include <QWheelEvent>
 
 // The player bar's tracks and controls through the real window and its libmpv player, under
@@ -122,14 +124,14 @@ class TestTracks : public QObject
 
     // The rows a subtitle track adds to the frame, and the frame with it.
     // Only the rows above row end count: below, the player bar's position moves on.
-    void subtitleRows(QPair<int, int>* rows, QImage* with, int end)
+    void subtitleRows(QPair<int, int>* rows, QImage* with, int end, int track = 1)
     {
         *rows = {-1, -1};
         video()->setProperty("subtitleTrack", 0);
         QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 0, 30000);
         const QImage without = SettledFrame::grab(window());
-        video()->setProperty("subtitleTrack", 1);
-        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 1, 30000);
+        video()->setProperty("subtitleTrack", track);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), track, 30000);
         // The text comes with the next frames libmpv draws.
         const bool drawn = QTest::qWaitFor([&] {
             *with = SettledFrame::grab(window());
@@ -145,6 +147,22 @@ private slots:
         Q_INIT_RESOURCE(qml);
         QVERIFY(QDir().mkpath(ZEBO_BINARY_DIR "/screenshots"));
         QVERIFY(makeFile(media.path()));
+        // A folder torrent's content: an MP4 of the same flat picture and a SAMI file in CP949
+        // beside it.
+        QVERIFY(QDir().mkpath(media.filePath("show")));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-y", "-loglevel", "error", "-i", media.filePath("tracks.mkv"), "-map", "0:v", "-map", "0:a:0",
+                                "-c", "copy", "-movflags", "+faststart", media.filePath("show/Show.E01.mp4")});
+        QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+        const QString sami = QString::fromUtf8("<SAMI><HEAD><STYLE TYPE=\"text/css\"><!--\nP { font-size:20pt; }\n"
+                                               ".KRCC { Name:Korean; lang:ko-KR; }\n--></STYLE></HEAD><BODY>\n"
+                                               "<SYNC Start=0><P Class=KRCC>안녕하세요 자막입니다\n"
+                                               "<SYNC Start=59000><P Class=KRCC>&nbsp;\n</BODY></SAMI>\n");
+        QTextCodec* cp949 = QTextCodec::codecForName("CP949");
+        QVERIFY(cp949);
+        const QByteArray bytes = cp949->fromUnicode(sami);
+        QVERIFY(bytes != sami.toUtf8());
+        QVERIFY(writeText(media.filePath("show/Show.E01.smi"), bytes));
     }
     void init()
     {
@@ -249,6 +267,51 @@ private slots:
         QVERIFY2(qAbs(shown.second - shown.first + 1 - height) <= 2,
                  qPrintable(QString("%1 rows of text with the bar, %2 without")
                                 .arg(shown.second - shown.first + 1).arg(height)));
+    }
+
+    // A SAMI file in CP949 beside the video in a folder torrent: fetched first, added to the
+    // player's tracks as UTF-8, and its Korean text drawn.
+    void subtitleFileInTheTorrent()
+    {
+        Seeder seeder(4 * 1024 * 1024);
+        const QString hash = seeder.seed(media.filePath("show"), 64 * 1024);
+        QVERIFY(!hash.isEmpty());
+        startBackEnd();
+        Search& search = backEnd->m_search;
+        search.m_hash = hash;
+        search.m_id = "show";
+        search.m_episode = "1";
+        search.m_status = "connecting";
+        backEnd->m_torrent.pendingHash = hash;
+        QCOMPARE(backEnd->m_torrent.addByHash(hash, backEnd->m_pathCache + "/" + hash), 1);
+        seeder.connectTo(backEnd->m_torrent.listenPort());
+
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 60000);
+        int id = 0;
+        QString file;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const QVariant& t : video()->property("subtitleTracks").toList()) {
+                if (t.toMap().value("external").toBool()) {
+                    id = t.toMap().value("id").toInt();
+                    file = t.toMap().value("file").toString();
+                }
+            }
+            return id > 0;
+        }(), 60000);
+        // What libmpv reads is UTF-8 with the Korean text.
+        QFile read(file);
+        QVERIFY2(read.open(QIODevice::ReadOnly), qPrintable(file));
+        QVERIFY(read.readAll().contains(QString::fromUtf8("안녕하세요 자막입니다").toUtf8()));
+
+        auto* bar = qobject_cast<QQuickItem*>(player());
+        const int barTop = int(bar->mapToScene(QPointF(0, 0)).y());
+        QPair<int, int> rows;
+        QImage frame;
+        subtitleRows(&rows, &frame, barTop, id);
+        frame.save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/subtitle-file.png"));
+        QVERIFY2(rows.first >= 0, "no text drawn for the subtitle file");
+        QVERIFY(rows.second < barTop - 1);
     }
 
     // Elapsed and total time while the bar shows; speed by keys and from its list, as libmpv
