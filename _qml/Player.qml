@@ -1,9 +1,10 @@
 import QtQuick 2.15
 import "_control"
 
-// The player bar: position slider (with the downloaded fraction), five buttons and the volume
-// slider, and the playback logic around the media player that the TV page shows. In remote
-// sender mode the controls emit "remote|" lines instead of acting here.
+// The player bar: position slider (with the downloaded fraction), the buttons, the subtitle and
+// audio track lists and the volume slider, and the playback logic around the media player that
+// the TV page shows. In remote sender mode the controls emit "remote|" lines instead of acting
+// here.
 Rectangle {
     id: i_player_bar
     objectName: "_PLAYER_"
@@ -24,12 +25,26 @@ Rectangle {
     property alias m_b_play: i_player_play
     property alias m_b_next: i_player_next
     property alias m_b_full: i_player_full
+    property alias m_b_subtitles: i_player_subtitles
+    property alias m_b_audio: i_player_audio
+    property alias m_choice: i_player_choice
+    property alias m_b_speed: i_player_speed
+    property alias m_b_mute: i_player_mute
+    // The speeds the bar offers; the audio keeps its pitch at each.
+    readonly property var m_speeds: [0.5, 0.75, 1, 1.25, 1.5, 1.75, 2]
+    // A track or speed list is open: the window's arrows, Return and Back go to it.
+    readonly property bool m_choiceOpen: i_player_choice.visible
+    // The speed asked for last: keys pressed in a row step on from it before libmpv reports.
+    property real m_speed: 1
+    // The languages last chosen, kept as settings; each new file starts with them.
+    property string m_audioLanguage: ""
+    property string m_subtitleLanguage: ""
     readonly property int m_position: m_player ? m_player.position : 0
 
     CRow {
         id: i_player_row
         anchors.fill: parent
-        m_ratio: [5, 1, 1, 1, 1, 1, 5]
+        m_ratio: [4, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3]
         opacity: 1
         SequentialAnimation on opacity {
             running: i_main.m_rm
@@ -57,6 +72,20 @@ Rectangle {
                 width: parent.width * 0.84
                 height: parent.height
                 onM_pressedChanged: if (!m_pressed) i_main.command("remote|position|" + m_value)
+            }
+        }
+        Item {
+            Text {
+                id: i_player_time
+                objectName: "_TIME_"
+                anchors.fill: parent
+                // Elapsed and total time, whenever a file is open.
+                text: i_player_bar.m_fileName === "" || !i_player_bar.m_player || i_main.m_rm ? ""
+                      : i_player_bar.clock(i_player_bar.m_position) + " / " + i_player_bar.clock(i_player_bar.m_player.duration)
+                color: "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: Math.max(12, Math.min(parent.height * 0.4, parent.width / 8))
             }
         }
         CButton {
@@ -103,6 +132,42 @@ Rectangle {
             onClicked: i_main.m_rm ? i_main.command("remote|forward") : i_player_bar.forward()
         }
         CButton {
+            id: i_player_subtitles
+            objectName: "_SUBTITLES_"
+            m_source: "qrc:/_img/subtitles.svg"
+            m_image.scale: 0.85
+            enabled: !i_main.m_rm
+            opacity: enabled ? 1 : 0.4
+            onClicked: i_player_bar.showTracks("sub")
+        }
+        CButton {
+            id: i_player_audio
+            objectName: "_AUDIO_"
+            m_source: "qrc:/_img/audiotrack.svg"
+            m_image.scale: 0.85
+            enabled: !i_main.m_rm
+            opacity: enabled ? 1 : 0.4
+            onClicked: i_player_bar.showTracks("audio")
+        }
+        CButton {
+            id: i_player_speed
+            objectName: "_SPEED_"
+            m_source: "qrc:/_img/speed.svg"
+            m_image.scale: 0.85
+            enabled: !i_main.m_rm
+            opacity: enabled ? 1 : 0.4
+            onClicked: i_player_bar.showSpeeds()
+        }
+        CButton {
+            id: i_player_mute
+            objectName: "_MUTE_"
+            m_source: i_player_bar.m_player && i_player_bar.m_player.muted ? "qrc:/_img/volume_off.svg" : "qrc:/_img/volume_up.svg"
+            m_image.scale: 0.85
+            enabled: !i_main.m_rm
+            opacity: enabled ? 1 : 0.4
+            onClicked: i_player_bar.toggleMute()
+        }
+        CButton {
             id: i_player_full
             objectName: "_FULL_SCREEN_"
             m_source: "qrc:/_img/fullscreen.svg"
@@ -138,8 +203,56 @@ Rectangle {
         }
     }
 
-    // The arrows, Return and Esc are the window's (main.qml): they move the cursor or seek.
-    // Nothing here reacts while a prompt is open.
+    // The arrows, Return and Esc are the window's (main.qml): they move the cursor or seek, or
+    // move in the open track list. Nothing here reacts while a prompt is open.
+    CChoice {
+        id: i_player_choice
+        objectName: "_TRACK_CHOICE_"
+        property string m_kind: ""
+        property var m_ids: []
+        y: -height - i_player_bar.height * 0.15
+        x: Math.min(i_player_bar.width - width - 4,
+                    Math.max(4, (m_kind === "sub" ? i_player_subtitles : m_kind === "audio" ? i_player_audio : i_player_speed).x
+                                + i_player_subtitles.width / 2 - width / 2))
+        onChosen: {
+            if (m_kind === "speed")
+                i_player_bar.setSpeed(m_ids[index])
+            else
+                i_player_bar.chooseTrack(m_kind, m_ids[index])
+        }
+    }
+    Connections {
+        target: i_main
+        function onM_cleanScreenChanged() { if (i_main.m_cleanScreen) i_player_choice.close() }
+    }
+    Binding { target: i_player_bar.m_player; property: "audioLanguage"; value: i_player_bar.m_audioLanguage }
+    Binding { target: i_player_bar.m_player; property: "subtitleLanguage"; value: i_player_bar.m_subtitleLanguage }
+
+    Shortcut {
+        sequence: "["
+        enabled: !i_main.m_modal
+        onActivated: i_player_bar.speedStep(-1)
+    }
+    Shortcut {
+        sequence: "]"
+        enabled: !i_main.m_modal
+        onActivated: i_player_bar.speedStep(1)
+    }
+    Shortcut {
+        sequence: "M"
+        enabled: !i_main.m_modal
+        onActivated: i_player_mute.clicked()
+    }
+    Shortcut {
+        sequence: "C"
+        enabled: !i_main.m_modal
+        onActivated: i_player_bar.showTracks("sub")
+    }
+    Shortcut {
+        sequence: "A"
+        enabled: !i_main.m_modal
+        onActivated: i_player_bar.showTracks("audio")
+    }
     Shortcut {
         sequence: " "
         enabled: !i_main.m_modal
@@ -222,10 +335,134 @@ Rectangle {
     }
 
     function navTable(dy) {
-        return { t: [[i_player_position, "s", 6, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
+        return { t: [[i_player_position, "s", 10, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
                      [i_player_prev, "bc", 1, 3, -1, -2], [i_player_play, "bc", 2, 4, -1, -2],
-                     [i_player_next, "bc", 3, 5, -1, -2], [i_player_full, "bc", 4, 6, -1, -2],
-                     [i_player_volume, "s", 5, 0, -1, -2]], s: 3 }
+                     [i_player_next, "bc", 3, 5, -1, -2], [i_player_subtitles, "bc", 4, 6, -1, -2],
+                     [i_player_audio, "bc", 5, 7, -1, -2], [i_player_speed, "bc", 6, 8, -1, -2],
+                     [i_player_mute, "bc", 7, 9, -1, -2], [i_player_full, "bc", 8, 10, -1, -2],
+                     [i_player_volume, "s", 9, 0, -1, -2]], s: 3 }
+    }
+
+    // m:ss, or h:mm:ss from an hour on.
+    function clock(ms) {
+        function two(n) { return n < 10 ? "0" + n : "" + n }
+        var sec = Math.max(0, Math.floor(ms / 1000))
+        var h = Math.floor(sec / 3600)
+        var m = Math.floor(sec / 60) % 60
+        return (h > 0 ? h + ":" + two(m) : "" + m) + ":" + two(sec % 60)
+    }
+    function speedLabel(speed) {
+        return speed + "×"
+    }
+    function showSpeeds() {
+        if (i_main.m_rm || !m_player)
+            return
+        if (i_player_choice.visible && i_player_choice.m_kind === "speed") {
+            i_player_choice.close()
+            return
+        }
+        var rows = [], current = -1
+        for (var i = 0; i < m_speeds.length; ++i) {
+            if (Math.abs(m_speeds[i] - m_player.speed) < 0.01)
+                current = i
+            rows.push(speedLabel(m_speeds[i]))
+        }
+        i_page_tv.clean(false)
+        i_player_choice.m_kind = "speed"
+        i_player_choice.m_ids = m_speeds
+        i_player_choice.open(rows, current)
+    }
+    function setSpeed(speed) {
+        m_speed = speed
+        m_player.speed = speed
+        i_page_tv.text("속도 " + speedLabel(speed))
+    }
+    // One step of the offered speeds slower (-1) or faster (1).
+    function speedStep(d) {
+        if (i_main.m_rm || !m_player)
+            return
+        var i = 0
+        while (i < m_speeds.length - 1 && m_speeds[i] < m_speed - 0.01)
+            ++i
+        setSpeed(m_speeds[Math.max(0, Math.min(m_speeds.length - 1, i + d))])
+    }
+    function toggleMute() {
+        if (i_main.m_rm || !m_player)
+            return
+        m_player.muted = !m_player.muted
+        i_page_tv.text(m_player.muted ? "소리 끔" : Math.ceil(i_player_volume.m_value * 100) + " / 100")
+    }
+
+    // What a track is called in the list: its language and title as the file names them.
+    function trackLabel(track) {
+        var parts = []
+        if (track.lang)
+            parts.push(track.lang)
+        if (track.title)
+            parts.push(track.title)
+        var label = parts.length > 0 ? parts.join(" · ") : "트랙 " + track.id
+        return track.external ? label + " (파일)" : label
+    }
+    // Opens the list of subtitle ("sub") or audio ("audio") tracks, or closes it when it is open.
+    function showTracks(kind) {
+        if (i_main.m_rm || !m_player)
+            return
+        if (i_player_choice.visible && i_player_choice.m_kind === kind) {
+            i_player_choice.close()
+            return
+        }
+        var tracks = kind === "sub" ? m_player.subtitleTracks : m_player.audioTracks
+        var playing = kind === "sub" ? m_player.subtitleTrack : m_player.audioTrack
+        var rows = [], ids = [], current = -1
+        if (kind === "sub") {
+            rows.push("자막 없음")
+            ids.push(0)
+            if (playing === 0)
+                current = 0
+        }
+        for (var i = 0; i < tracks.length; ++i) {
+            if (tracks[i].id === playing)
+                current = rows.length
+            rows.push(trackLabel(tracks[i]))
+            ids.push(tracks[i].id)
+        }
+        if (rows.length === 0 || (kind === "sub" && rows.length === 1)) {
+            i_page_tv.text(kind === "sub" ? "자막이 없습니다" : "음성이 없습니다")
+            return
+        }
+        i_page_tv.clean(false)
+        i_player_choice.m_kind = kind
+        i_player_choice.m_ids = ids
+        i_player_choice.open(rows, current)
+    }
+    // The track goes to the player, its language to the settings for the episodes to come.
+    function chooseTrack(kind, id) {
+        var tracks = kind === "sub" ? m_player.subtitleTracks : m_player.audioTracks
+        var lang = ""
+        for (var i = 0; i < tracks.length; ++i)
+            if (tracks[i].id === id)
+                lang = tracks[i].lang
+        if (kind === "sub") {
+            m_player.subtitleTrack = id
+            m_subtitleLanguage = id === 0 ? "no" : lang
+        } else {
+            m_player.audioTrack = id
+            m_audioLanguage = lang
+        }
+    }
+    // The open track list takes the arrow keys, Return and Esc; false when none is open.
+    function choiceKey(key) {
+        if (!i_player_choice.visible)
+            return false
+        if (key === "up")
+            i_player_choice.move(-1)
+        else if (key === "down")
+            i_player_choice.move(1)
+        else if (key === "enter")
+            i_player_choice.choose(i_player_choice.m_focus)
+        else
+            i_player_choice.close()
+        return true
     }
 
     function secToTime(sec) {
@@ -287,6 +524,10 @@ Rectangle {
         if (Number(f[4]) === 0)
             i_main_tab.m_currentIndex = 0
         i_page_browse.unsetHasNew(m_id, m_episode)
+    }
+    // A subtitle file beside the playing episode; the player lists it with the file's tracks.
+    function addSubtitleFile(path) {
+        m_player.addSubtitle(String(path))
     }
     function stopVideo() {
         logPosition()

@@ -58,6 +58,8 @@ ApplicationWindow {
         property alias lastPage: i_main_tab.m_currentIndex
         property alias volume: i_main_player.m_volume
         property alias seekDuration: i_main_player.m_seekDuration
+        property alias audioLanguage: i_main_player.m_audioLanguage
+        property alias subtitleLanguage: i_main_player.m_subtitleLanguage
         property alias skinColor: i_main.m_mc
         property int r_x: 0
         property int r_y: 0
@@ -147,6 +149,7 @@ ApplicationWindow {
     }
     // While a prompt or the tour is open, keys go to it alone: nothing behind it reacts.
     readonly property bool m_modal: i_main_help.visible || i_main_file_dialog.visible || i_main_busy.visible
+                                    || i_main_player.m_choiceOpen
     Shortcut { sequences: ["1", "v"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(0) }
     Shortcut { sequences: ["2", "p"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(1) }
     Shortcut { sequences: ["3", "s"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(2) }
@@ -198,7 +201,10 @@ ApplicationWindow {
     }
     // d: 1 left, 2 right, 3 up, 4 down. The first arrow only shows the cursor.
     function arrow(d) {
-        if (m_modal) {
+        if (i_main_player.m_choiceOpen) {
+            if (d >= 3)
+                i_main_player.choiceKey(d === 3 ? "up" : "down")
+        } else if (m_modal) {
             promptKey(d)
         } else if (playingPicture()) {
             if (d === 1)
@@ -229,7 +235,7 @@ ApplicationWindow {
     }
     // Return and Enter: press what the cursor is on; over a playing picture, go to the bar.
     function ok() {
-        if (promptKey("enter") || m_modal)
+        if (i_main_player.choiceKey("enter") || promptKey("enter") || m_modal)
             return
         if (playingPicture())
             i_main_cursor.showOnBar()
@@ -240,7 +246,9 @@ ApplicationWindow {
     }
 
     function back() {
-        if (i_main_help.visible) {
+        if (i_main_player.choiceKey("back")) {
+            // the track list closed
+        } else if (i_main_help.visible) {
             i_main_help.visible = false
         } else if (i_main_file_dialog.visible) {
             i_main_file_dialog.visible = false

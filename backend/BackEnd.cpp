@@ -207,6 +207,8 @@ bool BackEnd::execute(const QString& line)
     };
     if (verb == QLatin1String("play"))
         joinPath(1, 4); // play|file|hash|id|episode|pause
+    else if (verb == QLatin1String("subtitle"))
+        joinPath(1, 0); // subtitle|file
     else if (f.size() > 3 && (f.at(1) == QLatin1String("fileDialog") || f.at(1) == QLatin1String("history")))
         joinPath(2, 0); // update|fileDialog|folder, update|history|records
     else if (f.size() > 4 && verb == QLatin1String("set") && f.at(1) == QLatin1String("cache"))
@@ -250,6 +252,10 @@ bool BackEnd::execute(const QString& line)
 
     if (verb == QLatin1String("play") && n == 6) {
         play(f);
+        return false;
+    }
+    if (verb == QLatin1String("subtitle") && n == 2) {
+        callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("addSubtitleFile"), f.at(1));
         return false;
     }
     if (verb == QLatin1String("stop") && n == 1) {

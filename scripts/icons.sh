@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 VERSION=0.14.15
 ICONS=(arrow_drop_up backspace cancel check clear close delete_forever favorite favorite_border
        feedback folder folder_special fullscreen message pause play_arrow playlist_play
-       power_settings_new search settings visibility wifi fast_rewind fast_forward)
+       power_settings_new search settings visibility wifi fast_rewind fast_forward
+       subtitles audiotrack speed volume_up volume_off)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -24,6 +24,7 @@
 namespace {
 
 const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+const char* const kRootInterface = "org.mpris.MediaPlayer2";
 const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
 // The player item's playback states, as MpvPlayer numbers them.
@@ -105,17 +106,36 @@ void MediaControls::attach()
     link(v, "durationChanged()", "trackChanged()");
     link(v, "playbackStateChanged()", "statusChanged()");
     link(v, "seekFinished()", "seekFinished()");
+    link(v, "volumeChanged()", "volumeChanged()");
+    link(v, "speedChanged()", "rateChanged()");
+    if (QObject* window = m_bridge.find(QStringLiteral("_MAIN_")))
+        link(window, "m_fullScreenChanged()", "fullScreenChanged()");
 }
 
 void MediaControls::statusChanged()
 {
-    notify({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay"), QStringLiteral("CanPause"),
-            QStringLiteral("CanSeek")});
+    notify(kPlayerInterface, {QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay"),
+                              QStringLiteral("CanPause"), QStringLiteral("CanSeek")});
 }
 
 void MediaControls::trackChanged()
 {
-    notify({QStringLiteral("Metadata")});
+    notify(kPlayerInterface, {QStringLiteral("Metadata")});
+}
+
+void MediaControls::volumeChanged()
+{
+    notify(kPlayerInterface, {QStringLiteral("Volume")});
+}
+
+void MediaControls::rateChanged()
+{
+    notify(kPlayerInterface, {QStringLiteral("Rate")});
+}
+
+void MediaControls::fullScreenChanged()
+{
+    notify(kRootInterface, {QStringLiteral("Fullscreen")});
 }
 
 void MediaControls::seekFinished()
@@ -123,23 +143,47 @@ void MediaControls::seekFinished()
     emit seeked(positionUs());
 }
 
-void MediaControls::notify(const QStringList& properties)
+QVariant MediaControls::value(const QString& property) const
+{
+    if (property == QLatin1String("PlaybackStatus"))
+        return playbackStatus();
+    if (property == QLatin1String("Metadata"))
+        return metadata();
+    if (property == QLatin1String("Volume"))
+        return volume();
+    if (property == QLatin1String("Rate"))
+        return rate();
+    if (property == QLatin1String("Fullscreen"))
+        return fullScreen();
+    return hasMedia();
+}
+
+void MediaControls::notify(const char* interface, const QStringList& properties)
 {
     if (!m_registered)
         return;
     QVariantMap changed;
     for (const QString& name : properties) {
-        if (name == QLatin1String("PlaybackStatus"))
-            changed.insert(name, playbackStatus());
-        else if (name == QLatin1String("Metadata"))
-            changed.insert(name, metadata());
-        else
-            changed.insert(name, hasMedia());
+        const QVariant now = value(name);
+        // QVariant cannot compare a D-Bus object path: the metadata is compared as text.
+        QVariant compared = now;
+        if (name == QLatin1String("Metadata")) {
+            QVariantMap map = now.toMap();
+            map.insert(QStringLiteral("mpris:trackid"), trackId());
+            compared = map;
+        }
+        const QString key = QLatin1String(interface) + QLatin1Char('.') + name;
+        if (m_sent.contains(key) && m_sent.value(key) == compared)
+            continue;
+        m_sent.insert(key, compared);
+        changed.insert(name, now);
     }
+    if (changed.isEmpty())
+        return;
     QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kPath),
                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
-    signal << QString::fromLatin1(kPlayerInterface) << changed << QStringList();
+    signal << QString::fromLatin1(interface) << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }
 
@@ -174,6 +218,17 @@ double MediaControls::volume() const
     return v ? v->property("volume").toDouble() : 0.0;
 }
 
+double MediaControls::rate() const
+{
+    QObject* v = video();
+    return v ? v->property("speed").toDouble() : 1.0;
+}
+
+bool MediaControls::fullScreen() const
+{
+    return m_bridge.getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_fullScreen")).toBool();
+}
+
 QString MediaControls::trackId() const
 {
     QObject* p = player();
@@ -204,6 +259,11 @@ QVariantMap MediaControls::metadata() const
     map.insert(QStringLiteral("xesam:title"), title);
     if (!programme.isEmpty())
         map.insert(QStringLiteral("xesam:album"), programme);
+    const QString channel = id.isEmpty() || id.contains(QLatin1Char('/'))
+                                ? QString()
+                                : m_catalogue.program(id).value(QStringLiteral("channel")).toString();
+    if (!channel.isEmpty())
+        map.insert(QStringLiteral("xesam:artist"), QStringList{channel});
     map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(file).toString());
     QObject* v = video();
     const qint64 length = v ? qint64(v->property("duration").toInt()) * 1000 : 0;
@@ -276,6 +336,19 @@ void MediaControls::setVolume(double volume)
     // Through the volume slider, as a drag would: the player gets the square of its value.
     m_bridge.setProperty(QStringLiteral("_VOLUME_"), QStringLiteral("m_value"),
                          std::sqrt(qBound(0.0, volume, 1.0)));
+}
+
+void MediaControls::setRate(double rate)
+{
+    // Outside the bar's range the request is ignored, as MPRIS asks of a rate the player lacks.
+    if (rate >= 0.5 && rate <= 2.0)
+        m_bridge.callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("setSpeed"), QVariant(rate));
+}
+
+void MediaControls::setFullScreen(bool on)
+{
+    if (on != fullScreen())
+        m_bridge.callMethod(QStringLiteral("_MAIN_"), QStringLiteral("toggleFullScreen"));
 }
 
 void MediaControls::openUri(const QString& uri)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 class Bridge;
@@ -31,6 +32,8 @@ public:
     QVariantMap metadata() const;
     qint64 positionUs() const;
     double volume() const;
+    double rate() const;
+    bool fullScreen() const;
     bool hasMedia() const;
 
     // What the adaptors ask for.
@@ -42,6 +45,8 @@ public:
     void setPosition(const QString& trackId, qint64 positionUs);
     void openUri(const QString& uri);
     void setVolume(double volume);
+    void setRate(double rate);
+    void setFullScreen(bool on);
     void raise();
     void quit();
 
@@ -55,6 +60,9 @@ private slots:
     void statusChanged();
     void trackChanged();
     void seekFinished();
+    void volumeChanged();
+    void rateChanged();
+    void fullScreenChanged();
 
 private:
     QObject* player() const;
@@ -62,7 +70,10 @@ private:
     // Watches the player items for changes the desktop is told of; they exist once the scene
     // is loaded, so this runs again until they are found.
     void attach();
-    void notify(const QStringList& properties);
+    // One PropertiesChanged with those of the properties whose values differ from the last
+    // ones sent: the player reports one change through several of its own signals.
+    void notify(const char* interface, const QStringList& properties);
+    QVariant value(const QString& property) const;
     void seekTo(qint64 ms);
 
     const Bridge& m_bridge;
@@ -73,4 +84,5 @@ private:
     int m_attempts = 0;
     QPointer<QObject> m_player;
     QPointer<QObject> m_video;
+    QVariantMap m_sent;
 };

@@ -12,6 +12,7 @@
 #include "storage/FileUtil.h"
 #include "stream/PieceReader.h"
 #include "stream/StreamRegistry.h"
+#include "stream/SubtitleFiles.h"
 #include "stream/TorrentHandles.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_info.hpp>
@@ -44,6 +46,23 @@ struct Monitor::Private
     lt::torrent_status status;
     qint64 fileOffset = 0;
     qint64 fileSize = 0;
+    // The subtitle files beside the video: their index in the torrent, and whether they have
+    // gone to the player.
+    QList<int> subtitles;
+    QList<int> subtitlesSent;
+
+    // Small and wanted whole before the picture is: their pieces come first.
+    void prioritizeSubtitles(std::vector<lt::download_priority_t>& priorities, qint64 pieceLength) const
+    {
+        const lt::file_storage& files = torrentInfo->files();
+        for (const int i : subtitles) {
+            const lt::file_index_t index(i);
+            const qint64 first = files.file_offset(index) / pieceLength;
+            const qint64 last = (files.file_offset(index) + qMax<qint64>(1, files.file_size(index)) - 1) / pieceLength;
+            for (qint64 p = first; p <= last && p < qint64(priorities.size()); ++p)
+                priorities[std::size_t(p)] = lt::top_priority;
+        }
+    }
 };
 
 Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, PlayLog& playLog, const Bridge& bridge,
@@ -202,6 +221,15 @@ bool Monitor::prepare()
     entry.pieceLength = pieceLength;
     entry.pieceCount = pieceCount;
     StreamRegistry::add(filePath, entry);
+    d->subtitles.clear();
+    d->subtitlesSent.clear();
+    for (const lt::file_index_t i : files.file_range()) {
+        const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + hash + QLatin1Char('/')
+                                       + QString::fromStdString(files.file_path(i)))
+                                 .absoluteFilePath();
+        if (i != index && SubtitleFiles::belongsTo(path, filePath))
+            d->subtitles.append(static_cast<int>(i));
+    }
 
     const QString fileName = QFileInfo(filePath).fileName();
     m_bridge.setProperty(QStringLiteral("_FILE_NAME_"), QStringLiteral("text"), fileName);
@@ -236,6 +264,7 @@ bool Monitor::prepare()
     if (!handle.status({}).is_seeding) {
         std::vector<lt::download_priority_t> none(std::size_t(pieceCount), lt::dont_download);
         none[std::size_t(d->fileOffset / pieceLength)] = lt::top_priority;
+        d->prioritizeSubtitles(none, pieceLength);
         handle.prioritize_pieces(none);
     }
 
@@ -287,6 +316,7 @@ void Monitor::restorePriorities()
             if (last >= 0 && last < pieceCount)
                 priorities[std::size_t(last)] = lt::top_priority;
         }
+        d->prioritizeSubtitles(priorities, pieceLength);
         d->handle.prioritize_pieces(priorities);
     } catch (...) {
     }
@@ -403,6 +433,8 @@ void Monitor::checkTorrent()
     } else if (state == QLatin1String("approved")) {
         handOver();
     }
+    if (state == QLatin1String("updating"))
+        sendSubtitles();
 
     m_bridge.setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value2"), progress());
     showRanges();
@@ -415,6 +447,30 @@ void Monitor::checkTorrent()
     }
     if (ticks % 30 == 1)
         saveRecord(true);
+}
+
+void Monitor::sendSubtitles()
+{
+    if (d->subtitles.size() == d->subtitlesSent.size())
+        return;
+    std::vector<std::int64_t> done;
+    d->handle.file_progress(done, lt::torrent_handle::piece_granularity);
+    const lt::file_storage& files = d->torrentInfo->files();
+    for (const int i : qAsConst(d->subtitles)) {
+        const lt::file_index_t index(i);
+        if (d->subtitlesSent.contains(i) || std::size_t(i) >= done.size() || done[std::size_t(i)] < files.file_size(index))
+            continue;
+        d->subtitlesSent.append(i);
+        const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + hash + QLatin1Char('/')
+                                       + QString::fromStdString(files.file_path(index)))
+                                 .absoluteFilePath();
+        const QString copyDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                + QStringLiteral("/subtitles/") + hash;
+        const QString readable = SubtitleFiles::utf8(path, copyDir);
+        qDebug().noquote() << "SUBTITLE FILE" << QFileInfo(path).fileName() << (readable == path ? "UTF-8" : readable.isEmpty() ? "unreadable" : "from CP949");
+        if (!readable.isEmpty())
+            m_sink.command(QStringLiteral("subtitle|") + readable);
+    }
 }
 
 void Monitor::started()

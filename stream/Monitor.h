@@ -104,6 +104,8 @@ private:
     double progress() const;
     void refresh();
     void handOver();
+    // The subtitle files beside the video that are complete go to the player, once each.
+    void sendSubtitles();
     void restorePriorities();
     void showRanges();
     QBitArray presentPieces() const;

@@ -19,6 +19,16 @@ QVariantMap MprisPlayer::metadata() const
     return m_controls->metadata();
 }
 
+double MprisPlayer::rate() const
+{
+    return m_controls->rate();
+}
+
+void MprisPlayer::setRate(double rate)
+{
+    m_controls->setRate(rate);
+}
+
 double MprisPlayer::volume() const
 {
     return m_controls->volume();

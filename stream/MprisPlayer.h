@@ -6,16 +6,16 @@
 
 class MediaControls;
 
-// org.mpris.MediaPlayer2.Player: transport, position and what plays. One episode at a time:
-// no next or previous, one rate.
+// org.mpris.MediaPlayer2.Player: transport, position, rate and what plays. One episode at a
+// time: no next or previous.
 class MprisPlayer : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
-    Q_PROPERTY(double MinimumRate READ rate)
-    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(double MinimumRate READ minimumRate)
+    Q_PROPERTY(double MaximumRate READ maximumRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
@@ -30,8 +30,10 @@ public:
     explicit MprisPlayer(MediaControls* controls);
 
     QString playbackStatus() const;
-    double rate() const { return 1.0; }
-    void setRate(double) {}
+    double rate() const;
+    void setRate(double rate);
+    double minimumRate() const { return 0.5; }
+    double maximumRate() const { return 2.0; }
     QVariantMap metadata() const;
     double volume() const;
     void setVolume(double volume);

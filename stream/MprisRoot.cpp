@@ -8,6 +8,16 @@ MprisRoot::MprisRoot(MediaControls* controls)
 {
 }
 
+bool MprisRoot::fullscreen() const
+{
+    return m_controls->fullScreen();
+}
+
+void MprisRoot::setFullscreen(bool on)
+{
+    m_controls->setFullScreen(on);
+}
+
 QString MprisRoot::identity() const
 {
     return QStringLiteral("ZEBO");

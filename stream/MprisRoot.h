@@ -13,7 +13,7 @@ class MprisRoot : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanQuit READ canQuit)
     Q_PROPERTY(bool CanRaise READ canRaise)
     Q_PROPERTY(bool CanSetFullscreen READ canSetFullscreen)
-    Q_PROPERTY(bool Fullscreen READ fullscreen)
+    Q_PROPERTY(bool Fullscreen READ fullscreen WRITE setFullscreen)
     Q_PROPERTY(bool HasTrackList READ hasTrackList)
     Q_PROPERTY(QString Identity READ identity)
     Q_PROPERTY(QString DesktopEntry READ desktopEntry)
@@ -25,8 +25,9 @@ public:
 
     bool canQuit() const { return true; }
     bool canRaise() const { return true; }
-    bool canSetFullscreen() const { return false; }
-    bool fullscreen() const { return false; }
+    bool canSetFullscreen() const { return true; }
+    bool fullscreen() const;
+    void setFullscreen(bool on);
     bool hasTrackList() const { return false; }
     QString identity() const;
     QString desktopEntry() const;

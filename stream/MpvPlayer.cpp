@@ -5,6 +5,7 @@
 #include "stream/PieceReader.h"
 
 #include <QDebug>
+#include <QtMath>
 #include <QMutex>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -22,7 +23,36 @@ const char* const kDuration = "duration";
 const char* const kPause = "pause";
 const char* const kPausedForCache = "paused-for-cache";
 const char* const kCacheBufferingState = "cache-buffering-state";
-enum Observed : uint64_t { ObsTimePos = 1, ObsDuration, ObsPause, ObsPausedForCache, ObsCacheBuffering };
+const char* const kTrackList = "track-list";
+const char* const kAid = "aid";
+const char* const kSid = "sid";
+const char* const kSpeed = "speed";
+const char* const kMute = "mute";
+const char* const kVolume = "volume";
+const char* const kSubPos = "sub-pos";
+enum Observed : uint64_t {
+    ObsTimePos = 1, ObsDuration, ObsPause, ObsPausedForCache, ObsCacheBuffering, ObsTrackList, ObsAid, ObsSid,
+    ObsSpeed, ObsMute
+};
+
+// A track property as mpv reports it: a number, or "no" / "auto" / unset for none.
+int trackId(const mpv_event_property* property)
+{
+    if (property->format != MPV_FORMAT_STRING)
+        return 0;
+    return QByteArray(*static_cast<char**>(property->data)).toInt();
+}
+
+// A language code goes into loadfile's option list, where a comma or an equals sign would start
+// another option.
+QByteArray languageOption(const QString& lang)
+{
+    QByteArray clean;
+    for (const QChar c : lang)
+        if (c.isLetterOrNumber() || c == QLatin1Char('-'))
+            clean += c.toLatin1();
+    return clean;
+}
 
 void* procAddress(void*, const char* name)
 {
@@ -182,6 +212,11 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     mpv_observe_property(m_mpv, ObsPause, kPause, MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, ObsPausedForCache, kPausedForCache, MPV_FORMAT_FLAG);
     mpv_observe_property(m_mpv, ObsCacheBuffering, kCacheBufferingState, MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, ObsTrackList, kTrackList, MPV_FORMAT_NODE);
+    mpv_observe_property(m_mpv, ObsAid, kAid, MPV_FORMAT_STRING);
+    mpv_observe_property(m_mpv, ObsSid, kSid, MPV_FORMAT_STRING);
+    mpv_observe_property(m_mpv, ObsSpeed, kSpeed, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, ObsMute, kMute, MPV_FORMAT_FLAG);
     // mpv calls this from its own threads; the events are drained on the GUI thread.
     mpv_set_wakeup_callback(m_mpv, [](void* self) {
         QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), "drainEvents", Qt::QueuedConnection);
@@ -215,6 +250,11 @@ void MpvPlayer::setSource(const QString& source)
     if (source == m_source)
         return;
     m_source = source;
+    // Reopening the same file (a resume from stopped goes through an empty source) keeps them.
+    if (!source.isEmpty() && source != m_subtitleSource) {
+        m_subtitleSource = source;
+        m_subtitleFiles.clear();
+    }
     emit sourceChanged();
     if (m_source.isEmpty())
         stop();
@@ -243,9 +283,93 @@ void MpvPlayer::setVolume(qreal volume)
     m_volume = volume;
     if (m_mpv) {
         double v = volume * 100;
-        mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &v);
+        mpv_set_property_async(m_mpv, 0, kVolume, MPV_FORMAT_DOUBLE, &v);
     }
     emit volumeChanged();
+}
+
+void MpvPlayer::setSpeed(qreal speed)
+{
+    // Pitch stays: mpv corrects it (audio-pitch-correction, on by default) at any speed.
+    speed = qBound<qreal>(0.5, speed, 2);
+    if (!m_mpv || qFuzzyCompare(speed, m_speed))
+        return;
+    double v = speed;
+    mpv_set_property_async(m_mpv, 0, kSpeed, MPV_FORMAT_DOUBLE, &v);
+}
+
+void MpvPlayer::setMuted(bool muted)
+{
+    if (!m_mpv || muted == m_muted)
+        return;
+    int flag = muted ? 1 : 0;
+    mpv_set_property_async(m_mpv, 0, kMute, MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvPlayer::setTrack(const char* property, int id)
+{
+    if (!m_mpv || !m_loaded)
+        return;
+    const QByteArray value = id > 0 ? QByteArray::number(id) : QByteArray("no");
+    // libmpv copies the string before this returns.
+    const char* text = value.constData();
+    mpv_set_property_async(m_mpv, 0, property, MPV_FORMAT_STRING, &text);
+}
+
+void MpvPlayer::setAudioTrack(int id)
+{
+    setTrack(kAid, id);
+}
+
+void MpvPlayer::setSubtitleTrack(int id)
+{
+    setTrack(kSid, id);
+}
+
+void MpvPlayer::setAudioLanguage(const QString& lang)
+{
+    if (lang == m_alang)
+        return;
+    m_alang = lang;
+    emit audioLanguageChanged();
+}
+
+void MpvPlayer::setSubtitleLanguage(const QString& lang)
+{
+    if (lang == m_slang)
+        return;
+    m_slang = lang;
+    emit subtitleLanguageChanged();
+}
+
+void MpvPlayer::setSubtitleBottom(qreal bottom)
+{
+    bottom = qBound<qreal>(0, bottom, 1);
+    if (qFuzzyCompare(bottom + 1, m_subtitleBottom + 1))
+        return;
+    m_subtitleBottom = bottom;
+    applySubtitleBottom();
+    emit subtitleBottomChanged();
+}
+
+void MpvPlayer::applySubtitleBottom()
+{
+    if (!m_mpv)
+        return;
+    // sub-pos is the percentage of the picture's height where the text's bottom line sits
+    // (less mpv's own margin); 100 is its usual place.
+    int64_t percent = qFloor(m_subtitleBottom * 100);
+    mpv_set_property_async(m_mpv, 0, kSubPos, MPV_FORMAT_INT64, &percent);
+}
+
+void MpvPlayer::addSubtitle(const QString& path)
+{
+    if (!m_mpv || m_subtitleFiles.contains(path))
+        return;
+    m_subtitleFiles.append(path);
+    // "auto": listed beside the embedded tracks without taking over from the one playing.
+    if (m_loaded)
+        command(m_mpv, {"sub-add", path.toUtf8(), "auto"});
 }
 
 void MpvPlayer::setStartPaused(bool paused)
@@ -294,6 +418,18 @@ void MpvPlayer::load()
     QByteArray options = QByteArrayLiteral("pause=") + (m_startPaused ? "yes" : "no");
     if (m_startPosition > 0)
         options += ",start=" + QByteArray::number(m_startPosition / 1000.0, 'f', 3);
+    // Per file: a track chosen in the previous file is no choice for this one, the preferred
+    // languages are. libmpv keeps a track set through its property as the option for files to
+    // come, so each load says "auto" again.
+    options += ",aid=auto";
+    if (m_slang == QLatin1String("no"))
+        options += ",sid=no";
+    else
+        options += ",sid=auto";
+    if (!languageOption(m_alang).isEmpty())
+        options += ",alang=" + languageOption(m_alang);
+    if (m_slang != QLatin1String("no") && !languageOption(m_slang).isEmpty())
+        options += ",slang=" + languageOption(m_slang);
     if (m_position != m_startPosition) {
         m_position = m_startPosition;
         emit positionChanged();
@@ -413,6 +549,8 @@ void MpvPlayer::drainEvents()
         case MPV_EVENT_FILE_LOADED:
             m_frames = 0;
             setState(true, m_paused);
+            for (const QString& path : qAsConst(m_subtitleFiles))
+                command(m_mpv, {"sub-add", path.toUtf8(), "auto"});
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
             if (m_seeking) {
@@ -472,6 +610,33 @@ void MpvPlayer::drainEvents()
             } else if (event->reply_userdata == ObsPausedForCache && property->format == MPV_FORMAT_FLAG) {
                 m_pausedForCache = *static_cast<int*>(property->data) != 0;
                 updateBuffering();
+            } else if (event->reply_userdata == ObsTrackList) {
+                m_tracks.read(property->format == MPV_FORMAT_NODE ? static_cast<mpv_node*>(property->data) : nullptr);
+                emit tracksChanged();
+            } else if (event->reply_userdata == ObsAid) {
+                const int id = trackId(property);
+                if (id != m_aid) {
+                    m_aid = id;
+                    emit audioTrackChanged();
+                }
+            } else if (event->reply_userdata == ObsSid) {
+                const int id = trackId(property);
+                if (id != m_sid) {
+                    m_sid = id;
+                    emit subtitleTrackChanged();
+                }
+            } else if (event->reply_userdata == ObsSpeed && property->format == MPV_FORMAT_DOUBLE) {
+                const qreal speed = *static_cast<double*>(property->data);
+                if (!qFuzzyCompare(speed, m_speed)) {
+                    m_speed = speed;
+                    emit speedChanged();
+                }
+            } else if (event->reply_userdata == ObsMute && property->format == MPV_FORMAT_FLAG) {
+                const bool muted = *static_cast<int*>(property->data) != 0;
+                if (muted != m_muted) {
+                    m_muted = muted;
+                    emit mutedChanged();
+                }
             }
             break;
         }

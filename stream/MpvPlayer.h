@@ -3,6 +3,9 @@
 #include <QQuickFramebufferObject>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
+
+#include "stream/MpvTracks.h"
 
 #include <memory>
 
@@ -11,7 +14,8 @@ struct mpv_render_context;
 
 // The player's media element and video output in one Qt Quick item: libmpv decodes, and its
 // render API draws into the item's framebuffer object. The interface is that of a media player:
-// source, start position, play/pause/stop, seek, position, duration, state, volume.
+// source, start position, play/pause/stop, seek, position, duration, state, volume, speed and
+// mute; the audio and subtitle tracks, with preferred languages each new file starts with.
 // A file is loaded only once the render context exists.
 class MpvPlayer : public QQuickFramebufferObject
 {
@@ -27,6 +31,20 @@ class MpvPlayer : public QQuickFramebufferObject
     Q_PROPERTY(int bufferingPercent READ bufferingPercent NOTIFY bufferingPercentChanged)
     Q_PROPERTY(bool startPaused READ startPaused WRITE setStartPaused NOTIFY startPausedChanged)
     Q_PROPERTY(int framesRendered READ framesRendered NOTIFY framesRenderedChanged)
+    Q_PROPERTY(qreal speed READ speed WRITE setSpeed NOTIFY speedChanged)
+    Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY mutedChanged)
+    Q_PROPERTY(QVariantList audioTracks READ audioTracks NOTIFY tracksChanged)
+    Q_PROPERTY(QVariantList subtitleTracks READ subtitleTracks NOTIFY tracksChanged)
+    // The track ids libmpv plays, 0 for none; written, they ask libmpv for another.
+    Q_PROPERTY(int audioTrack READ audioTrack WRITE setAudioTrack NOTIFY audioTrackChanged)
+    Q_PROPERTY(int subtitleTrack READ subtitleTrack WRITE setSubtitleTrack NOTIFY subtitleTrackChanged)
+    // Languages as libmpv names them ("kor", "eng"), "" for libmpv's own choice; for subtitles
+    // "no" means none.
+    Q_PROPERTY(QString audioLanguage READ audioLanguage WRITE setAudioLanguage NOTIFY audioLanguageChanged)
+    Q_PROPERTY(QString subtitleLanguage READ subtitleLanguage WRITE setSubtitleLanguage NOTIFY subtitleLanguageChanged)
+    // How far down the item (0 top, 1 bottom) subtitle text may reach: the player bar covers
+    // what lies below while it shows.
+    Q_PROPERTY(qreal subtitleBottom READ subtitleBottom WRITE setSubtitleBottom NOTIFY subtitleBottomChanged)
 
 public:
     enum State { StoppedState = 0, PlayingState = 1, PausedState = 2 };
@@ -55,11 +73,30 @@ public:
     bool startPaused() const { return m_startPaused; }
     void setStartPaused(bool paused);
     int framesRendered() const { return m_frames; }
+    qreal speed() const { return m_speed; }
+    void setSpeed(qreal speed);
+    bool muted() const { return m_muted; }
+    void setMuted(bool muted);
+    QVariantList audioTracks() const { return m_tracks.audio(); }
+    QVariantList subtitleTracks() const { return m_tracks.subtitles(); }
+    int audioTrack() const { return m_aid; }
+    void setAudioTrack(int id);
+    int subtitleTrack() const { return m_sid; }
+    void setSubtitleTrack(int id);
+    QString audioLanguage() const { return m_alang; }
+    void setAudioLanguage(const QString& lang);
+    QString subtitleLanguage() const { return m_slang; }
+    void setSubtitleLanguage(const QString& lang);
+    qreal subtitleBottom() const { return m_subtitleBottom; }
+    void setSubtitleBottom(qreal bottom);
 
     Q_INVOKABLE void play();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void seek(int ms);
+    // A subtitle file beside the video, added to the track list of the file playing (or of the
+    // one the source names, once loaded).
+    Q_INVOKABLE void addSubtitle(const QString& path);
 
 signals:
     void sourceChanged();
@@ -73,6 +110,14 @@ signals:
     void bufferingPercentChanged();
     void startPausedChanged();
     void framesRenderedChanged();
+    void speedChanged();
+    void mutedChanged();
+    void tracksChanged();
+    void audioTrackChanged();
+    void subtitleTrackChanged();
+    void audioLanguageChanged();
+    void subtitleLanguageChanged();
+    void subtitleBottomChanged();
     void playing();
     void paused();
     void stopped();
@@ -94,6 +139,8 @@ private:
     // The picture stands for want of data: paused for the cache, or a seek that has not landed
     // after a moment (mpv does not pause for the cache while it seeks).
     void updateBuffering();
+    void setTrack(const char* property, int id);
+    void applySubtitleBottom();
 
     mpv_handle* m_mpv = nullptr;
     std::shared_ptr<Link> m_link;
@@ -116,4 +163,14 @@ private:
     bool m_pendingLoad = false;
     bool m_awaitingStart = false;
     int m_frames = 0;
+    qreal m_speed = 1;
+    bool m_muted = false;
+    MpvTracks m_tracks;
+    int m_aid = 0;
+    int m_sid = 0;
+    QString m_alang;
+    QString m_slang;
+    qreal m_subtitleBottom = 1;
+    QStringList m_subtitleFiles;
+    QString m_subtitleSource;
 };

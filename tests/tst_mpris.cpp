@@ -19,11 +19,21 @@ class ChangeRecorder : public QObject
     Q_OBJECT
 public:
     QList<QVariantMap> changes;
+    QList<QVariantMap> rootChanges;
 public slots:
     void changed(const QString& interface, const QVariantMap& properties, const QStringList&)
     {
         if (interface == "org.mpris.MediaPlayer2.Player")
             changes << properties;
+        else if (interface == "org.mpris.MediaPlayer2")
+            rootChanges << properties;
+    }
+    // How many of the signals carried the property with that value.
+    static int count(const QList<QVariantMap>& list, const QString& name, const QVariant& value)
+    {
+        return int(std::count_if(list.begin(), list.end(), [&](const QVariantMap& m) {
+            return m.contains(name) && m.value(name) == value;
+        }));
     }
 };
 
@@ -51,10 +61,10 @@ class TestMpris : public QObject
             return QDBusMessage();
         return pending.reply();
     }
-    static QVariant property(QDBusConnection& bus, const QString& name)
+    static QVariant property(QDBusConnection& bus, const QString& name,
+                             const QString& interface = "org.mpris.MediaPlayer2.Player")
     {
-        const QDBusMessage reply = ask(bus, "org.freedesktop.DBus.Properties", "Get",
-                                       {"org.mpris.MediaPlayer2.Player", name});
+        const QDBusMessage reply = ask(bus, "org.freedesktop.DBus.Properties", "Get", {interface, name});
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return QVariant();
         return reply.arguments().first().value<QDBusVariant>().variant();
@@ -83,7 +93,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(fixture.root())));
 
         const QString id = "runningman";
-        saveJson(QJsonObject{{"id", id}, {"title", "런닝맨"}}, fixture.backEnd->m_pathProgram + "/" + id);
+        saveJson(QJsonObject{{"id", id}, {"title", "런닝맨"}, {"channel", "SBS"}}, fixture.backEnd->m_pathProgram + "/" + id);
         QFile banner(fixture.backEnd->m_pathBanner + "/" + id);
         QVERIFY(banner.open(QIODevice::WriteOnly));
         banner.write("banner");
@@ -112,6 +122,7 @@ private slots:
         const QVariantMap meta = metadata(bus);
         QCOMPARE(meta.value("xesam:title").toString(), QString("런닝맨 410회"));
         QCOMPARE(meta.value("xesam:album").toString(), QString("런닝맨"));
+        QCOMPARE(meta.value("xesam:artist").toStringList(), QStringList{"SBS"});
         QVERIFY(qAbs(meta.value("mpris:length").toLongLong() - 30000000) < 1000000);
         QCOMPARE(meta.value("mpris:artUrl").toString(),
                  QUrl::fromLocalFile(fixture.backEnd->m_pathBanner + "/" + id).toString());
@@ -123,9 +134,13 @@ private slots:
         QCOMPARE(control(bus, "PlayPause").type(), QDBusMessage::ReplyMessage);
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
         QCOMPARE(property(bus, "PlaybackStatus").toString(), QString("Paused"));
-        QTRY_VERIFY(std::any_of(recorder.changes.begin(), recorder.changes.end(), [](const QVariantMap& m) {
-            return m.value("PlaybackStatus").toString() == "Paused";
-        }));
+        QTRY_VERIFY(ChangeRecorder::count(recorder.changes, "PlaybackStatus", "Paused") > 0);
+        // One signal for the change: any second one was sent before the next change's, which
+        // the bus delivers in order.
+        fixture.backEnd->setProperty("_VOLUME_", "m_value", 0.9);
+        QTRY_VERIFY(std::any_of(recorder.changes.begin(), recorder.changes.end(),
+                                [](const QVariantMap& m) { return m.contains("Volume"); }));
+        QCOMPARE(ChangeRecorder::count(recorder.changes, "PlaybackStatus", "Paused"), 1);
         control(bus, "Play");
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 10000);
         control(bus, "Pause");
@@ -155,6 +170,64 @@ private slots:
         control(bus, "Stop");
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
         QTRY_COMPARE(property(bus, "PlaybackStatus").toString(), QString("Stopped"));
+        fixture.stop();
+    }
+
+    // What the desktop may set, what the player then does, what the desktop reads back and the
+    // one PropertiesChanged it is told.
+    void settable_data()
+    {
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected"); // read back; unchanged when refused
+        QTest::addColumn<bool>("signalled");
+        const QString player = "org.mpris.MediaPlayer2.Player";
+        const QString root = "org.mpris.MediaPlayer2";
+        QTest::newRow("volume") << player << "Volume" << QVariant(0.25) << QVariant(0.25) << true;
+        QTest::newRow("rate") << player << "Rate" << QVariant(1.5) << QVariant(1.5) << true;
+        QTest::newRow("slowest rate") << player << "Rate" << QVariant(0.5) << QVariant(0.5) << true;
+        QTest::newRow("rate beyond the range") << player << "Rate" << QVariant(3.0) << QVariant(1.0) << false;
+        QTest::newRow("full screen") << root << "Fullscreen" << QVariant(true) << QVariant(true) << true;
+    }
+    void settable()
+    {
+        QFETCH(QString, interface);
+        QFETCH(QString, name);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        QFETCH(bool, signalled);
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (run under dbus-run-session)");
+        QVERIFY(fixture.start(BackEndFixture::mainScene()));
+        fixture.backEnd->command("busy|stop");
+        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(fixture.root())));
+        MediaControls controls(fixture.backEnd->m_bridge, *fixture.backEnd, fixture.backEnd->m_paths, *fixture.backEnd);
+        QVERIFY(controls.isRegistered());
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop-settable");
+        ChangeRecorder recorder;
+        QVERIFY(bus.connect(MediaControls::kService, MediaControls::kPath, "org.freedesktop.DBus.Properties",
+                            "PropertiesChanged", &recorder, SLOT(changed(QString, QVariantMap, QStringList))));
+        fixture.backEnd->command("play|" + media.filePath("episode.mp4") + "|" + QString(40, 'e') + "|x|1|0");
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 15000);
+        QCOMPARE(property(bus, "CanSetFullscreen", "org.mpris.MediaPlayer2").toBool(), true);
+        QCOMPARE(property(bus, "MinimumRate").toDouble(), 0.5);
+        QCOMPARE(property(bus, "MaximumRate").toDouble(), 2.0);
+
+        const QDBusMessage set = ask(bus, "org.freedesktop.DBus.Properties", "Set",
+                                     {interface, name, QVariant::fromValue(QDBusVariant(value))});
+        QCOMPARE(set.type(), QDBusMessage::ReplyMessage);
+        QList<QVariantMap>& changes = interface == "org.mpris.MediaPlayer2" ? recorder.rootChanges : recorder.changes;
+        if (signalled) {
+            QTRY_COMPARE_WITH_TIMEOUT(property(bus, name, interface), expected, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(ChangeRecorder::count(changes, name, expected) > 0, 10000);
+        }
+        // A change after it marks where its signals end: the bus delivers them in order.
+        fixture.backEnd->setProperty("_VOLUME_", "m_value", 0.1);
+        QTRY_VERIFY_WITH_TIMEOUT(ChangeRecorder::count(recorder.changes, "Volume", QVariant(0.1 * 0.1)) > 0, 10000);
+        if (!signalled)
+            QCOMPARE(property(bus, name, interface), expected);
+        QCOMPARE(ChangeRecorder::count(changes, name, expected), signalled ? 1 : 0);
         fixture.stop();
     }
 

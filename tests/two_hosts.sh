@@ -85,8 +85,11 @@ sleep 1
 
 start() { # host display
   local dir="$WORK/$1"
-  XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" DISPLAY=":$2" QT_QPA_PLATFORM=xcb \
-    "$BUILD/zebo" >/dev/null 2>&1
+  # A runtime folder of this run's own: an instance left over from another run, on a display
+  # of the same number, must not take the start over as a second start.
+  mkdir -p "$dir/tmp"
+  TMPDIR="$dir/tmp" XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" DISPLAY=":$2" QT_QPA_PLATFORM=xcb \
+    exec "$BUILD/zebo" >/dev/null 2>&1
 }
 onB bash -c "$(declare -f start); WORK='$WORK' BUILD='$BUILD' start receiver $DB" & PIDS+=($!)
 onA bash -c "$(declare -f start); WORK='$WORK' BUILD='$BUILD' start sender $DA" & PIDS+=($!)

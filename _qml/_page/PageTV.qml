@@ -50,6 +50,9 @@ Rectangle {
         id: i_tv_video
         anchors.fill: parent
         fastSeek: true
+        // While the player bar shows over the picture, subtitles stand on its top edge.
+        subtitleBottom: i_main.m_cleanScreen || i_main_tab.m_currentIndex !== 0 || height <= 0 ? 1
+                        : Math.min(1, (i_main_player.y - i_main_view.y) / height)
     }
 
     Connections {
@@ -72,6 +75,11 @@ Rectangle {
         onDoubleClicked: {
             i_tv_click.stop()
             i_main_player.m_b_full.clicked()
+        }
+        // The wheel over the picture is the volume: five steps of the slider a notch.
+        onWheel: {
+            if (!i_main.m_rm && wheel.angleDelta.y !== 0)
+                i_main_player.volumeStep(0.05 * wheel.angleDelta.y / 120)
         }
         Timer {
             id: i_tv_click

@@ -1,0 +1,360 @@
+#include "TestMain.h"
+
+#include "CommandLog.h"
+#include "SettledFrame.h"
+#include "Seeder.h"
+#include "backend/BackEnd.h"
+#include "storage/FileUtil.h"
+
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTextCodec>
+#include <QWheelEvent>
+
+// The player bar's tracks and controls through the real window and its libmpv player, under
+// Xvfb: a Matroska file made with ffmpeg holds two audio tracks (Korean by default, English) and
+// two subtitle tracks (English by default, Korean).
+class TestTracks : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir media;
+    QTemporaryDir* movies = nullptr;
+    QQmlApplicationEngine* engine = nullptr;
+    BackEnd* backEnd = nullptr;
+    CommandLog* log = nullptr;
+
+    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(engine->rootObjects().first()); }
+    QObject* player() { return backEnd->find("_PLAYER_"); }
+    QObject* video() { return player()->property("m_player").value<QObject*>(); }
+    QObject* choice() { return backEnd->find("_TRACK_CHOICE_"); }
+
+    static bool writeText(const QString& path, const QByteArray& text)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    }
+    static bool makeFile(const QString& dir)
+    {
+        // One line for the whole minute, in large white letters over a flat blue picture, so what
+        // a subtitle adds to a frame stands out.
+        if (!writeText(dir + "/eng.srt", "1\n00:00:00,000 --> 00:01:00,000\nSUBTITLE LINE\n")
+            || !writeText(dir + "/kor.srt", "1\n00:00:00,000 --> 00:01:00,000\nKOREAN LINE\n"))
+            return false;
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=0x203050:size=640x360:rate=25",
+                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+                                "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000",
+                                "-i", dir + "/eng.srt", "-i", dir + "/kor.srt", "-t", "60",
+                                "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3", "-map", "4",
+                                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                "-c:a", "aac", "-c:s", "srt",
+                                "-metadata:s:a:0", "language=kor", "-metadata:s:a:1", "language=eng",
+                                "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=kor",
+                                "-disposition:a:0", "default", "-disposition:a:1", "0",
+                                "-disposition:s:0", "default", "-disposition:s:1", "0", dir + "/tracks.mkv"});
+        return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+    }
+
+    void startBackEnd()
+    {
+        engine = new QQmlApplicationEngine;
+        engine->load(QUrl("qrc:/_qml/main.qml"));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        backEnd = new BackEnd(engine);
+        CommandLog::follow(backEnd);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 30000);
+        backEnd->command("busy|stop");
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        // The keys reach the window's shortcuts only while it is the active one.
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+    }
+    void stopBackEnd()
+    {
+        delete backEnd;
+        backEnd = nullptr;
+        delete engine;
+        engine = nullptr;
+    }
+    // The file opens paused or playing, and libmpv has listed its tracks.
+    void play(const QString& path, const QString& hash, bool paused)
+    {
+        backEnd->command(QString("play|%1|%2|tracks|1|%3").arg(path, hash, paused ? "1" : "0"));
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("audioTracks").toList().size(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTracks").toList().size(), 2, 30000);
+    }
+    // The centre of row index of the open track list, in window coordinates.
+    QPoint rowCentre(int index)
+    {
+        // A repeater's rows are children of the column as items only.
+        QList<QQuickItem*> rows;
+        QList<QQuickItem*> pending{qobject_cast<QQuickItem*>(choice())};
+        while (!pending.isEmpty()) {
+            QQuickItem* item = pending.takeFirst();
+            if (item->objectName() == "_CHOICE_ROW_" && item->isVisible())
+                rows << item;
+            pending << item->childItems();
+        }
+        std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        if (index >= rows.size())
+            return {-1, -1};
+        return rows.at(index)->mapToScene(QPointF(rows.at(index)->width() / 2, rows.at(index)->height() / 2)).toPoint();
+    }
+    // The rows above row end in which two pictures differ: [first, last], or [-1, -1].
+    static QPair<int, int> changedRows(const QImage& a, const QImage& b, int end)
+    {
+        int first = -1, last = -1;
+        for (int y = 0; y < qMin(end, qMin(a.height(), b.height())); ++y) {
+            for (int x = 0; x < qMin(a.width(), b.width()); ++x) {
+                if (qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        return {first, last};
+    }
+
+    // The rows a subtitle track adds to the frame, and the frame with it.
+    // Only the rows above row end count: below, the player bar's position moves on.
+    void subtitleRows(QPair<int, int>* rows, QImage* with, int end, int track = 1)
+    {
+        *rows = {-1, -1};
+        video()->setProperty("subtitleTrack", 0);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 0, 30000);
+        const QImage without = SettledFrame::grab(window());
+        video()->setProperty("subtitleTrack", track);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), track, 30000);
+        // The text comes with the next frames libmpv draws.
+        const bool drawn = QTest::qWaitFor([&] {
+            *with = SettledFrame::grab(window());
+            *rows = changedRows(without, *with, end);
+            return rows->first >= 0;
+        }, 30000);
+        Q_UNUSED(drawn)
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(qml);
+        QVERIFY(QDir().mkpath(ZEBO_BINARY_DIR "/screenshots"));
+        QVERIFY(makeFile(media.path()));
+        // A folder torrent's content: an MP4 of the same flat picture and a SAMI file in CP949
+        // beside it.
+        QVERIFY(QDir().mkpath(media.filePath("show")));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-y", "-loglevel", "error", "-i", media.filePath("tracks.mkv"), "-map", "0:v", "-map", "0:a:0",
+                                "-c", "copy", "-movflags", "+faststart", media.filePath("show/Show.E01.mp4")});
+        QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+        const QString sami = QString::fromUtf8("<SAMI><HEAD><STYLE TYPE=\"text/css\"><!--\nP { font-size:20pt; }\n"
+                                               ".KRCC { Name:Korean; lang:ko-KR; }\n--></STYLE></HEAD><BODY>\n"
+                                               "<SYNC Start=0><P Class=KRCC>안녕하세요 자막입니다\n"
+                                               "<SYNC Start=59000><P Class=KRCC>&nbsp;\n</BODY></SAMI>\n");
+        QTextCodec* cp949 = QTextCodec::codecForName("CP949");
+        QVERIFY(cp949);
+        const QByteArray bytes = cp949->fromUnicode(sami);
+        QVERIFY(bytes != sami.toUtf8());
+        QVERIFY(writeText(media.filePath("show/Show.E01.smi"), bytes));
+    }
+    void init()
+    {
+        log = new CommandLog;
+        movies = new QTemporaryDir;
+        QSettings().setValue("cacheLocation", movies->path());
+        QSettings().setValue("showHelp", "0");
+    }
+    void cleanup()
+    {
+        stopBackEnd();
+        delete movies;
+        delete log;
+        TestProfile::resetSettings();
+        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    }
+
+    // Each track chosen from the lists (keys for audio, the mouse and keys for subtitles) is
+    // the one libmpv plays; the languages chosen are those the next file starts with.
+    void chooseTracks()
+    {
+        startBackEnd();
+        const QString file = media.filePath("tracks.mkv");
+        play(file, QString(40, 'a'), false);
+        // The file's own defaults first.
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("audioTrack").toInt(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 1, 30000);
+
+        // A opens the audio list on the track playing; Down and Return choose English.
+        QTest::keyClick(window(), Qt::Key_A);
+        QTRY_VERIFY(choice()->property("visible").toBool());
+        QCOMPARE(choice()->property("m_rows").toStringList(), (QStringList{"kor", "eng"}));
+        QCOMPARE(choice()->property("m_current").toInt(), 0);
+        window()->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/tracks-audio.png"));
+        QTest::keyClick(window(), Qt::Key_Down);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!choice()->property("visible").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("audioTrack").toInt(), 2, 30000);
+
+        // The subtitle button lists none and both tracks; a click on a row chooses it.
+        QMetaObject::invokeMethod(backEnd->find("_SUBTITLES_"), "clicked");
+        QTRY_VERIFY(choice()->property("visible").toBool());
+        QCOMPARE(choice()->property("m_rows").toStringList(), (QStringList{QString::fromUtf8("자막 없음"), "eng", "kor"}));
+        QCOMPARE(choice()->property("m_current").toInt(), 1);
+        const QImage list = SettledFrame::grab(window());
+        list.save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/tracks-subtitles.png"));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 2, 30000);
+        // C and Return on the first row: no subtitles.
+        QTest::keyClick(window(), Qt::Key_C);
+        QTRY_VERIFY(choice()->property("visible").toBool());
+        QCOMPARE(choice()->property("m_current").toInt(), 2);
+        QTest::keyClick(window(), Qt::Key_Up);
+        QTest::keyClick(window(), Qt::Key_Up);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 0, 30000);
+        // And Korean again, the last choice.
+        QTest::keyClick(window(), Qt::Key_C);
+        QTRY_VERIFY(choice()->property("visible").toBool());
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 2, 30000);
+
+        // The next file starts in the languages chosen, not with its own defaults.
+        QVERIFY(QFile::copy(file, media.filePath("next.mkv")));
+        play(media.filePath("next.mkv"), QString(40, 'b'), false);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("source").toString(), "file:" + media.filePath("next.mkv"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("audioTrack").toInt(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 2, 30000);
+    }
+
+    // With the player bar shown, the subtitle's text lies whole above the bar's top edge: what
+    // the subtitle adds to the frame ends above it, and is as tall as with the bar away.
+    void subtitleAboveTheBar()
+    {
+        startBackEnd();
+        // Playing: the picture is one flat colour throughout, so frames differ by the subtitle only.
+        play(media.filePath("tracks.mkv"), QString(40, 'c'), false);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("playbackState").toInt(), 1, 30000);
+        QObject* tv = backEnd->find("_PAGE_TV_");
+        QVERIFY(tv);
+        // The bar away: the text at mpv's usual place, whole.
+        QMetaObject::invokeMethod(tv, "clean", Q_ARG(QVariant, true));
+        QTRY_VERIFY(backEnd->getProperty("_MAIN_", "m_cleanScreen").toBool());
+        QPair<int, int> away;
+        QImage frame;
+        subtitleRows(&away, &frame, window()->height());
+        QVERIFY2(away.first >= 0, "no subtitle drawn with the bar away");
+        const int height = away.second - away.first + 1;
+
+        QMetaObject::invokeMethod(tv, "clean", Q_ARG(QVariant, false));
+        QTRY_VERIFY(!backEnd->getProperty("_MAIN_", "m_cleanScreen").toBool());
+        auto* bar = qobject_cast<QQuickItem*>(player());
+        QTRY_COMPARE_WITH_TIMEOUT(int(bar->y() + bar->height()), window()->height(), 10000);
+        const int barTop = int(bar->mapToScene(QPointF(0, 0)).y());
+        QPair<int, int> shown;
+        subtitleRows(&shown, &frame, barTop);
+        frame.save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/subtitle-above-bar.png"));
+        QVERIFY2(shown.first >= 0, "no subtitle drawn with the bar shown");
+        // Text cut by the bar would end on the row just above it, and be shorter.
+        QVERIFY2(shown.second < barTop - 1,
+                 qPrintable(QString("the text reaches row %1, the bar starts at %2").arg(shown.second).arg(barTop)));
+        QVERIFY2(qAbs(shown.second - shown.first + 1 - height) <= 2,
+                 qPrintable(QString("%1 rows of text with the bar, %2 without")
+                                .arg(shown.second - shown.first + 1).arg(height)));
+    }
+
+    // A SAMI file in CP949 beside the video in a folder torrent: fetched first, added to the
+    // player's tracks as UTF-8, and its Korean text drawn.
+    void subtitleFileInTheTorrent()
+    {
+        Seeder seeder(4 * 1024 * 1024);
+        const QString hash = seeder.seed(media.filePath("show"), 64 * 1024);
+        QVERIFY(!hash.isEmpty());
+        startBackEnd();
+        backEnd->m_playback.found({hash, "show", "1", QString(), QString()}, false);
+        QCOMPARE(backEnd->m_playback.status(), QString("connecting"));
+        seeder.connectTo(backEnd->m_torrent.listenPort());
+
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 60000);
+        int id = 0;
+        QString file;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const QVariant& t : video()->property("subtitleTracks").toList()) {
+                if (t.toMap().value("external").toBool()) {
+                    id = t.toMap().value("id").toInt();
+                    file = t.toMap().value("file").toString();
+                }
+            }
+            return id > 0;
+        }(), 60000);
+        // What libmpv reads is UTF-8 with the Korean text.
+        QFile read(file);
+        QVERIFY2(read.open(QIODevice::ReadOnly), qPrintable(file));
+        QVERIFY(read.readAll().contains(QString::fromUtf8("안녕하세요 자막입니다").toUtf8()));
+
+        auto* bar = qobject_cast<QQuickItem*>(player());
+        const int barTop = int(bar->mapToScene(QPointF(0, 0)).y());
+        QPair<int, int> rows;
+        QImage frame;
+        subtitleRows(&rows, &frame, barTop, id);
+        frame.save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/subtitle-file.png"));
+        QVERIFY2(rows.first >= 0, "no text drawn for the subtitle file");
+        QVERIFY(rows.second < barTop - 1);
+    }
+
+    // Elapsed and total time while the bar shows; speed by keys and from its list, as libmpv
+    // reports it; mute by key and button; the wheel over the picture turns the volume.
+    void controls()
+    {
+        startBackEnd();
+        play(media.filePath("tracks.mkv"), QString(40, 'd'), false);
+        QObject* time = backEnd->find("_TIME_");
+        QVERIFY(time);
+        QTRY_VERIFY_WITH_TIMEOUT(time->property("text").toString().endsWith(" / 1:00"), 30000);
+        QVERIFY(time->property("visible").toBool());
+        const QString before = time->property("text").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(time->property("text").toString() != before, 30000);
+
+        QTest::keyClick(window(), Qt::Key_BracketRight);
+        QTest::keyClick(window(), Qt::Key_BracketRight);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("speed").toDouble(), 1.5, 30000);
+        QMetaObject::invokeMethod(backEnd->find("_SPEED_"), "clicked");
+        QTRY_VERIFY(choice()->property("visible").toBool());
+        QCOMPARE(choice()->property("m_rows").toStringList().value(choice()->property("m_current").toInt()),
+                 QString::fromUtf8("1.5×"));
+        window()->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/speeds.png"));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("speed").toDouble(), 0.5, 30000);
+        QTest::keyClick(window(), Qt::Key_BracketLeft);
+        QTRY_COMPARE_WITH_TIMEOUT(video()->property("speed").toDouble(), 0.5, 30000);
+
+        QTest::keyClick(window(), Qt::Key_M);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("muted").toBool(), 30000);
+        QMetaObject::invokeMethod(backEnd->find("_MUTE_"), "clicked");
+        QTRY_VERIFY_WITH_TIMEOUT(!video()->property("muted").toBool(), 30000);
+
+        // Two notches down and one up over the middle of the picture.
+        const qreal volume = video()->property("volume").toDouble();
+        const QPointF middle(window()->width() / 2, window()->height() / 2);
+        const auto wheel = [&](int notches) {
+            QWheelEvent event(middle, window()->mapToGlobal(middle.toPoint()), QPoint(), QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window(), &event);
+        };
+        wheel(-2);
+        QTRY_VERIFY(video()->property("volume").toDouble() < volume);
+        const qreal lower = video()->property("volume").toDouble();
+        wheel(1);
+        QTRY_VERIFY(video()->property("volume").toDouble() > lower);
+    }
+};
+
+ZEBO_TEST_MAIN(TestTracks)
+#include "tst_tracks.moc"
