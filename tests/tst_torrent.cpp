@@ -170,8 +170,11 @@ private slots:
         // While it connects the overlay counts the peers it is connected to (the seeder dials in
         // before it sends the metadata); then the hand-over. The monitor asks for the programme
         // page while its own line runs, so on an idle queue that request comes before the
-        // closing "busy|stop".
-        QCOMPARE(CommandLog::lines(),
+        // closing "busy|stop". (The cache page's refresh when a torrent completes its wanted
+        // pieces may come in between, at any point.)
+        QStringList lines = CommandLog::lines();
+        lines.removeAll("update|cache");
+        QCOMPARE(lines,
                  (QStringList{"busy|setTextA|_Connecting_", "busy|setImage|wifi.svg",
                               "busy|setTextA|_Connecting_ · 피어 1개", "eject", "torrent|remove||0",
                               "monitor|" + hash + "|runningman|410|1", "update|program|runningman|410",
