@@ -1,7 +1,8 @@
 #include "backend/BackEnd.h"
 
 #include "backend/Catalogue.h"
-#include "backend/Deployment.h"
+#include "bridge/ObjectNames.h"
+#include "deployment/Deployment.h"
 #include "backend/Platform.h"
 #include "storage/FileUtil.h"
 
@@ -45,13 +46,13 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     }
 
     QSettings settings;
-    setProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_version"), QString::fromLatin1(kVersion));
+    setProperty(ObjectName::Main, QStringLiteral("m_version"), QString::fromLatin1(kVersion));
     settings.setValue(QStringLiteral("version"), QString::fromLatin1(kVersion));
     qDebug() << "version" << settings.value(QStringLiteral("version")).toString();
 
     m_pathData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     m_paths.data = m_pathData;
-    setProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_pathData"), m_pathData);
+    setProperty(ObjectName::Main, QStringLiteral("m_pathData"), m_pathData);
 
     m_pathProgram = m_pathData + QStringLiteral("/program");
     m_pathBanner = m_pathProgram + QStringLiteral("/banner");
@@ -95,7 +96,7 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
         command(QLatin1String(line));
 
     connect(&m_banners, &BannerFetcher::landed, this,
-            [this](const QString& id) { callMethod(QStringLiteral("_MAIN_"), QStringLiteral("showBanner"), id); });
+            [this](const QString& id) { callMethod(ObjectName::Main, QStringLiteral("showBanner"), id); });
 
     m_programTimer.setSingleShot(true);
     connect(&m_programTimer, &QTimer::timeout, this, &BackEnd::programTimedOut);
@@ -128,7 +129,7 @@ BackEnd::~BackEnd()
 {
     // The position being watched goes in with the last save, whether the program was quit, sent
     // a signal (a logout) or closed with the window.
-    if (QObject* bar = find(QStringLiteral("_PLAYER_"))) {
+    if (QObject* bar = find(ObjectName::Player)) {
         const QString hash = bar->property("m_hash").toString();
         const QObject* player = bar->property("m_player").value<QObject*>();
         if (!hash.isEmpty() && player && player->property("playbackState").toInt() != 0)
@@ -224,11 +225,11 @@ bool BackEnd::execute(const QString& line)
                                         QStringLiteral("setTextB"), QStringLiteral("setImage"),
                                         QStringLiteral("setActionOk")};
         if (n == 2 && (f.at(1) == QLatin1String("stop") || f.at(1) == QLatin1String("clearList")))
-            callMethod(QStringLiteral("_BUSY_"), f.at(1));
+            callMethod(ObjectName::Busy, f.at(1));
         else if (n == 3 && oneArg.contains(f.at(1)))
-            callMethod(QStringLiteral("_BUSY_"), f.at(1), f.at(2));
+            callMethod(ObjectName::Busy, f.at(1), f.at(2));
         else if (n >= 3 && f.at(1) == QLatin1String("setActionCancel"))
-            callMethod(QStringLiteral("_BUSY_"), f.at(1), f.at(2));
+            callMethod(ObjectName::Busy, f.at(1), f.at(2));
         return false;
     }
 
@@ -255,11 +256,11 @@ bool BackEnd::execute(const QString& line)
         return false;
     }
     if (verb == QLatin1String("subtitle") && n == 2) {
-        callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("addSubtitleFile"), f.at(1));
+        callMethod(ObjectName::Player, QStringLiteral("addSubtitleFile"), f.at(1));
         return false;
     }
     if (verb == QLatin1String("stop") && n == 1) {
-        callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("stopVideo"));
+        callMethod(ObjectName::Player, QStringLiteral("stopVideo"));
         return false;
     }
     if (verb == QLatin1String("monitor") && n == 5) {
@@ -340,7 +341,7 @@ bool BackEnd::execute(const QString& line)
 
     if (verb == QLatin1String("download") && n == 4) {
         if (m_commandKind == QLatin1String("init"))
-            callMethod(QStringLiteral("_BUSY_"), QStringLiteral("setTextB"), f.at(3));
+            callMethod(ObjectName::Busy, QStringLiteral("setTextB"), f.at(3));
         get(f.at(1), f.at(2), this, SLOT(gotDownload()));
         return true;
     }
@@ -358,16 +359,16 @@ bool BackEnd::execute(const QString& line)
                 feedBrowse(parts, 0);
                 return true;
             }
-            callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("update"), QString::fromUtf8(parts.value(0)));
+            callMethod(ObjectName::PageBrowse, QStringLiteral("update"), QString::fromUtf8(parts.value(0)));
         } else if (n == 3 && f.at(1) == QLatin1String("history")) {
-            callMethod(QStringLiteral("_PAGE_HISTORY_"), QStringLiteral("update"), f.at(2));
+            callMethod(ObjectName::PageHistory, QStringLiteral("update"), f.at(2));
         } else if (n == 2 && f.at(1) == QLatin1String("favorite")) {
-            callMethod(QStringLiteral("_PAGE_FAVORITE_"), QStringLiteral("update"));
+            callMethod(ObjectName::PageFavorite, QStringLiteral("update"));
         } else if (n == 2 && f.at(1) == QLatin1String("cache")) {
             updateCache();
         } else if (n == 4 && f.at(1) == QLatin1String("program")) {
             if (!f.at(2).isEmpty()) {
-                callMethod(QStringLiteral("_PAGE_PROGRAM_"), QStringLiteral("update"),
+                callMethod(ObjectName::PageProgram, QStringLiteral("update"),
                            QString::fromUtf8(QJsonDocument(program(f.at(2))).toJson(QJsonDocument::Indented)),
                            f.at(3));
             }
@@ -411,12 +412,12 @@ bool BackEnd::execute(const QString& line)
     }
 
     if (verb == QLatin1String("help")) {
-        setProperty(QStringLiteral("_HELP_"), QStringLiteral("visible"), true);
+        setProperty(ObjectName::Help, QStringLiteral("visible"), true);
         return false;
     }
 
     if (verb == QLatin1String("quit")) {
-        setProperty(QStringLiteral("_MAIN_"), QStringLiteral("visible"), false);
+        setProperty(ObjectName::Main, QStringLiteral("visible"), false);
         QCoreApplication::quit();
         return false;
     }
@@ -429,7 +430,7 @@ void BackEnd::setCacheLocation(const QString& folder)
     QDir(folder).mkpath(QStringLiteral("ZEBO"));
     m_pathCache = QDir::cleanPath(folder) + QStringLiteral("/ZEBO");
     QSettings().setValue(QStringLiteral("cacheLocation"), folder);
-    setProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_cacheLocation"), folder);
+    setProperty(ObjectName::Main, QStringLiteral("m_cacheLocation"), folder);
     command(QStringLiteral("update|cache"));
 }
 
@@ -447,7 +448,7 @@ void BackEnd::gotCommand()
     const bool init = m_commandKind == QLatin1String("init");
     // The overlay says what it waits for next, in words, rather than when the script came.
     if (init)
-        callMethod(QStringLiteral("_BUSY_"), QStringLiteral("setTextB"), QStringLiteral("프로그램 목록을 받는 중입니다"));
+        callMethod(ObjectName::Busy, QStringLiteral("setTextB"), QStringLiteral("프로그램 목록을 받는 중입니다"));
 
     // A script run from the queue was asked for (at start, by the user, hourly): its outcome is
     // said, whatever the retries beside the queue kept quiet about.
@@ -526,7 +527,7 @@ void BackEnd::runScript(const QString& text, bool init, bool beside)
             }
             const QString hash = f.at(1).toLower();
             catalogue = true;
-            callMethod(QStringLiteral("_CREDIT_"), QStringLiteral("updateTime"));
+            callMethod(ObjectName::Credit, QStringLiteral("updateTime"));
             if (hash == m_torrent.programHash) {
                 qDebug() << "_got program 2_";
                 m_banners.fetchMissing(m_programs, m_pathBanner); // banners that failed last time
@@ -550,7 +551,7 @@ void BackEnd::runScript(const QString& text, bool init, bool beside)
             for (const QString& l : catalogueLines(init))
                 command(l);
         } else if (f.size() == 2 && f.at(0) == QLatin1String("M")) {
-            callMethod(QStringLiteral("_MESSAGE_"), QStringLiteral("set"), f.at(1));
+            callMethod(ObjectName::Message, QStringLiteral("set"), f.at(1));
         }
     }
     if (catalogue)
@@ -778,7 +779,7 @@ void BackEnd::gotCatalogue(bool ok, const QJsonArray& programmes, const QByteArr
 
 void BackEnd::gotUpgrade()
 {
-    callMethod(QStringLiteral("_UPGRADE_"), QStringLiteral("set"), m_upgradeVersion);
+    callMethod(ObjectName::Upgrade, QStringLiteral("set"), m_upgradeVersion);
     qDebug() << "_got upgrade_";
 }
 
@@ -803,7 +804,7 @@ void BackEnd::play(const QStringList& f)
     if (title.isEmpty() && m_monitor.hash == hash)
         title = m_monitor.title;
     const QString position = m_playLog.begin(id, episode, hash, file, title);
-    callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("playVideo"),
+    callMethod(ObjectName::Player, QStringLiteral("playVideo"),
                QStringList{file, hash, id, episode, pause, position}.join(QLatin1Char('\t')));
 }
 
@@ -831,7 +832,7 @@ void BackEnd::queue(const QString& hash, const QString& pause)
         m_torrent.addByHash(h, m_pathCache + QLatin1Char('/') + h, isPublished(h, id));
         m_monitor.start(h, id, episode, true);
     }
-    setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
+    setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
 }
 
 void BackEnd::last()
@@ -849,15 +850,15 @@ void BackEnd::last()
 void BackEnd::eject()
 {
     m_monitor.stop();
-    callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("eject"));
+    callMethod(ObjectName::PageTv, QStringLiteral("eject"));
     QSettings settings;
     for (const char* key : {"lastProgram", "lastEpisode", "lastFileName", "lastHash"})
         settings.setValue(QLatin1String(key), QString());
-    setProperty(QStringLiteral("_PAGE_PROGRAM_"), QStringLiteral("m_id"), QString());
-    setProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id"), QString());
-    setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value"), 0);
-    setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value2"), 0);
-    setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_ranges"), QVariantList());
+    setProperty(ObjectName::PageProgram, QStringLiteral("m_id"), QString());
+    setProperty(ObjectName::Player, QStringLiteral("m_id"), QString());
+    setProperty(ObjectName::Position, QStringLiteral("m_value"), 0);
+    setProperty(ObjectName::Position, QStringLiteral("m_value2"), 0);
+    setProperty(ObjectName::Position, QStringLiteral("m_ranges"), QVariantList());
 }
 
 void BackEnd::deleteCache(const QString& hash)
@@ -934,11 +935,11 @@ QByteArrayList BackEnd::rows()
 void BackEnd::feedBrowse(const QByteArrayList& parts, int i)
 {
     if (i < parts.size()) {
-        callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("addPart"), QString::fromUtf8(parts.at(i)), i == 0);
+        callMethod(ObjectName::PageBrowse, QStringLiteral("addPart"), QString::fromUtf8(parts.at(i)), i == 0);
         QTimer::singleShot(1, this, [this, parts, i] { feedBrowse(parts, i + 1); });
         return;
     }
-    callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("showParts"));
+    callMethod(ObjectName::PageBrowse, QStringLiteral("showParts"));
     // Listing them took a turn of its own: the lines behind go on in the next one.
     QTimer::singleShot(1, this, &BackEnd::next);
 }
@@ -965,7 +966,7 @@ void BackEnd::updateCache()
     if (text.size() > 1)
         text.chop(1);
     text += QLatin1Char(']');
-    callMethod(QStringLiteral("_PAGE_CACHE_"), QStringLiteral("update"), text);
+    callMethod(ObjectName::PageCache, QStringLiteral("update"), text);
 }
 
 void BackEnd::updateFileDialog(const QString& folder)
@@ -1004,14 +1005,14 @@ void BackEnd::updateFileDialog(const QString& folder)
     if (text.size() > 1)
         text.chop(1);
     text += QLatin1Char(']');
-    callMethod(QStringLiteral("_FILE_DIALOG_"), QStringLiteral("update"), text);
+    callMethod(ObjectName::FileDialog, QStringLiteral("update"), text);
     if (folder == QLatin1String("V")) {
         // The browser's setPath takes two arguments; a one-argument call would not reach it.
-        callMethod(QStringLiteral("_FILE_DIALOG_"), QStringLiteral("setPath"), QString(),
+        callMethod(ObjectName::FileDialog, QStringLiteral("setPath"), QString(),
                    QStringLiteral("0"));
     } else {
         const QFileInfo info(folder);
-        callMethod(QStringLiteral("_FILE_DIALOG_"), QStringLiteral("setPath"), folder,
+        callMethod(ObjectName::FileDialog, QStringLiteral("setPath"), folder,
                    info.isDir() && info.isWritable() ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }

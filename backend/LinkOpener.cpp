@@ -2,6 +2,7 @@
 
 #include "bridge/Bridge.h"
 #include "bridge/CommandSink.h"
+#include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
 #include "search/ReleaseName.h"
 #include "search/Search.h"
@@ -82,7 +83,7 @@ void LinkOpener::open(const QString& argument)
     qDebug() << "LINK:" << link.hash << link.name;
     // As a remote control this window plays nothing itself, and the paired instance takes
     // catalogue episodes only.
-    if (m_bridge.getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_rm")).toBool()) {
+    if (m_bridge.getProperty(ObjectName::Main, QStringLiteral("m_rm")).toBool()) {
         for (const QString& line : {QStringLiteral("busy|setTextA|리모컨으로 쓰는 동안에는 열 수 없습니다"),
                                     QStringLiteral("busy|setTextB|") + shown(argument),
                                     QStringLiteral("busy|setImage|cancel.svg"),
@@ -94,14 +95,14 @@ void LinkOpener::open(const QString& argument)
     // The overlay a found episode shows while its torrent connects, with the search's cancel
     // line, which forgets the pending torrent.
     const QString title = link.name.isEmpty() ? link.hash : link.name;
-    m_bridge.callMethod(QStringLiteral("_BUSY_"), QStringLiteral("clearList"));
+    m_bridge.callMethod(ObjectName::Busy, QStringLiteral("clearList"));
     for (const QString& line : {QStringLiteral("busy|setTextA|_Connecting_"),
                                 QStringLiteral("busy|setTextB|") + shown(title),
                                 QStringLiteral("busy|setImage|wifi.svg"),
                                 QStringLiteral("busy|setActionCancel|search;cancel"),
                                 QStringLiteral("busy|start|cancel")})
         command(line);
-    m_bridge.setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
+    m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
 
     const QString savePath = m_paths.cache + QLatin1Char('/') + link.hash;
     if (link.hasMetadata() && !link.addMetadata(m_torrent, savePath, m_paths.resume)) {

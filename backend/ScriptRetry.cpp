@@ -1,6 +1,6 @@
 #include "backend/ScriptRetry.h"
 
-#include "backend/Deployment.h"
+#include "deployment/Deployment.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #include "net/Http.h"
 
-#include "backend/Deployment.h"
+#include "deployment/Deployment.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>

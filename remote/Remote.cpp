@@ -1,7 +1,8 @@
 #include "remote/Remote.h"
 
 #include "bridge/Bridge.h"
-#include "backend/Deployment.h"
+#include "bridge/ObjectNames.h"
+#include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
 
 #include <QDebug>
@@ -121,18 +122,18 @@ void Remote::dispatch(const QStringList& f)
         }
         emit showRequested(f.at(3), f.at(4), f.at(5), f.at(2).toLower());
     } else if (f.size() == 3 && verb == QLatin1String("volume")) {
-        b->setProperty(QStringLiteral("_VOLUME_"), QStringLiteral("m_value"), f.at(2).toDouble());
+        b->setProperty(ObjectName::Volume, QStringLiteral("m_value"), f.at(2).toDouble());
     } else if (f.size() == 3 && verb == QLatin1String("position")) {
-        b->setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value"), f.at(2).toDouble());
-        b->callMethod(QStringLiteral("_POSITION_"), QStringLiteral("m_pressedChanged"));
+        b->setProperty(ObjectName::Position, QStringLiteral("m_value"), f.at(2).toDouble());
+        b->callMethod(ObjectName::Position, QStringLiteral("m_pressedChanged"));
     } else if (f.size() == 3 && verb == QLatin1String("tab")) {
-        b->setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), f.at(2).toInt());
+        b->setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), f.at(2).toInt());
     } else if (f.size() == 2) {
-        static const QHash<QString, QString> buttons{{QStringLiteral("play"), QStringLiteral("_PLAY_")},
-                                                     {QStringLiteral("forward"), QStringLiteral("_FORWARD_")},
-                                                     {QStringLiteral("backward"), QStringLiteral("_BACKWARD_")},
-                                                     {QStringLiteral("fullscreen"), QStringLiteral("_FULL_SCREEN_")},
-                                                     {QStringLiteral("program"), QStringLiteral("_PROGRAM_")}};
+        static const QHash<QString, QString> buttons{{QStringLiteral("play"), ObjectName::Play},
+                                                     {QStringLiteral("forward"), ObjectName::Forward},
+                                                     {QStringLiteral("backward"), ObjectName::Backward},
+                                                     {QStringLiteral("fullscreen"), ObjectName::FullScreen},
+                                                     {QStringLiteral("program"), ObjectName::Program}};
         if (buttons.contains(verb))
             b->callMethod(buttons.value(verb), QStringLiteral("clicked"));
     }

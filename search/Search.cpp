@@ -1,6 +1,7 @@
 #include "search/Search.h"
 
-#include "backend/Deployment.h"
+#include "bridge/ObjectNames.h"
+#include "deployment/Deployment.h"
 #include "bridge/Bridge.h"
 #include "bridge/CatalogueView.h"
 #include "bridge/CommandSink.h"
@@ -217,7 +218,7 @@ void Search::gotPage()
         return;
     }
 
-    if (m_bridge.getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_rm")).toBool()) {
+    if (m_bridge.getProperty(ObjectName::Main, QStringLiteral("m_rm")).toBool()) {
         command(QStringLiteral("remote|show|") + m_hash + QLatin1Char('|') + m_id + QLatin1Char('|')
                 + m_episode + QLatin1Char('|') + dateKey());
         command(QStringLiteral("busy|stop"));
@@ -237,7 +238,7 @@ void Search::showStatus(QString status)
 {
     m_status = status;
     if (status == QLatin1String("searching")) {
-        m_bridge.callMethod(QStringLiteral("_BUSY_"), QStringLiteral("clearList"));
+        m_bridge.callMethod(ObjectName::Busy, QStringLiteral("clearList"));
         command(QStringLiteral("busy|setTextA|_Searching_"));
         command(QStringLiteral("busy|setTextB|") + m_title + QLatin1Char(' ') + m_episode + QStringLiteral("회 ")
                 + QString::number(m_date.mid(2, 2).toInt()) + QStringLiteral("월 ")
@@ -273,7 +274,7 @@ void Search::showResults()
                        + QStringLiteral(",\"episode\":") + jsonString(m_episode)
                        + QStringLiteral(",\"date\":") + jsonString(m_date) + QLatin1Char('}');
     }
-    m_bridge.callMethod(QStringLiteral("_LIST_FILE_"), QStringLiteral("append"),
+    m_bridge.callMethod(ObjectName::ListFile, QStringLiteral("append"),
                         QLatin1Char('[') + objects.join(QLatin1Char(',')) + QLatin1Char(']'));
 }
 

@@ -1,6 +1,7 @@
 #include "stream/Cache.h"
 
 #include "bridge/Bridge.h"
+#include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
 #include "stream/Playback.h"
 #include "storage/FileUtil.h"
@@ -116,5 +117,5 @@ void Cache::removeByHash(QString hash, bool deleteFiles)
         removeDir(m_paths.cache + QLatin1Char('/') + hash);
     QFile::remove(m_paths.history + QLatin1Char('/') + hash);
     QFile::remove(m_paths.resume + QLatin1Char('/') + hash);
-    m_bridge.callMethod(QStringLiteral("_PAGE_CACHE_"), QStringLiteral("del"), hash);
+    m_bridge.callMethod(ObjectName::PageCache, QStringLiteral("del"), hash);
 }

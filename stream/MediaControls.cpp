@@ -3,6 +3,7 @@
 #include "bridge/Bridge.h"
 #include "bridge/CatalogueView.h"
 #include "bridge/CommandSink.h"
+#include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
 #include "storage/FileUtil.h"
 #include "stream/MprisPlayer.h"
@@ -69,7 +70,7 @@ MediaControls::~MediaControls()
 
 QObject* MediaControls::player() const
 {
-    return m_bridge.find(QStringLiteral("_PLAYER_"));
+    return m_bridge.find(ObjectName::Player);
 }
 
 QObject* MediaControls::video() const
@@ -108,7 +109,7 @@ void MediaControls::attach()
     link(v, "seekFinished()", "seekFinished()");
     link(v, "volumeChanged()", "volumeChanged()");
     link(v, "speedChanged()", "rateChanged()");
-    if (QObject* window = m_bridge.find(QStringLiteral("_MAIN_")))
+    if (QObject* window = m_bridge.find(ObjectName::Main))
         link(window, "m_fullScreenChanged()", "fullScreenChanged()");
 }
 
@@ -226,7 +227,7 @@ double MediaControls::rate() const
 
 bool MediaControls::fullScreen() const
 {
-    return m_bridge.getProperty(QStringLiteral("_MAIN_"), QStringLiteral("m_fullScreen")).toBool();
+    return m_bridge.getProperty(ObjectName::Main, QStringLiteral("m_fullScreen")).toBool();
 }
 
 QString MediaControls::trackId() const
@@ -282,7 +283,7 @@ QVariantMap MediaControls::metadata() const
 void MediaControls::playPause()
 {
     if (hasMedia())
-        m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("clicked"));
+        m_bridge.callMethod(ObjectName::Play, QStringLiteral("clicked"));
 }
 
 void MediaControls::play()
@@ -311,7 +312,7 @@ void MediaControls::seekTo(qint64 ms)
     const qint64 duration = v->property("duration").toInt();
     if (duration <= 0)
         return;
-    m_bridge.callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("seekVideo"),
+    m_bridge.callMethod(ObjectName::Player, QStringLiteral("seekVideo"),
                     QVariant(double(qBound<qint64>(0, ms, duration))));
 }
 
@@ -334,7 +335,7 @@ void MediaControls::setPosition(const QString& id, qint64 position)
 void MediaControls::setVolume(double volume)
 {
     // Through the volume slider, as a drag would: the player gets the square of its value.
-    m_bridge.setProperty(QStringLiteral("_VOLUME_"), QStringLiteral("m_value"),
+    m_bridge.setProperty(ObjectName::Volume, QStringLiteral("m_value"),
                          std::sqrt(qBound(0.0, volume, 1.0)));
 }
 
@@ -342,13 +343,13 @@ void MediaControls::setRate(double rate)
 {
     // Outside the bar's range the request is ignored, as MPRIS asks of a rate the player lacks.
     if (rate >= 0.5 && rate <= 2.0)
-        m_bridge.callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("setSpeed"), QVariant(rate));
+        m_bridge.callMethod(ObjectName::Player, QStringLiteral("setSpeed"), QVariant(rate));
 }
 
 void MediaControls::setFullScreen(bool on)
 {
     if (on != fullScreen())
-        m_bridge.callMethod(QStringLiteral("_MAIN_"), QStringLiteral("toggleFullScreen"));
+        m_bridge.callMethod(ObjectName::Main, QStringLiteral("toggleFullScreen"));
 }
 
 void MediaControls::openUri(const QString& uri)

@@ -3,6 +3,7 @@
 #include "bridge/Bridge.h"
 #include "bridge/CatalogueView.h"
 #include "bridge/CommandSink.h"
+#include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
 #include "search/ReleaseName.h"
 #include "storage/PlayLog.h"
@@ -172,14 +173,14 @@ void Monitor::start(QString h, QString id, QString ep, bool play)
 
 void Monitor::stop()
 {
-    m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("0"));
+    m_bridge.callMethod(ObjectName::Play, QStringLiteral("rotate"), QStringLiteral("0"));
     disconnect(&probe, nullptr, this, nullptr);
     disconnect(&checkTimer, nullptr, this, nullptr);
     ticks = 0;
     checkTimer.stop();
     waitTimer.stop();
     if (shownWait >= 0)
-        m_bridge.setProperty(QStringLiteral("_PAGE_TV_"), QStringLiteral("m_readerWait"), -1);
+        m_bridge.setProperty(ObjectName::PageTv, QStringLiteral("m_readerWait"), -1);
     shownWait = -1;
     probe.stop();
     if (state == QLatin1String("buffering") || state == QLatin1String("buffering2"))
@@ -232,22 +233,22 @@ bool Monitor::prepare()
     }
 
     const QString fileName = QFileInfo(filePath).fileName();
-    m_bridge.setProperty(QStringLiteral("_FILE_NAME_"), QStringLiteral("text"), fileName);
+    m_bridge.setProperty(ObjectName::FileName, QStringLiteral("text"), fileName);
     identify(fileName);
-    m_bridge.callMethod(QStringLiteral("_TITLE_EPISODE_"), QStringLiteral("setText"), title, episode, airDate);
+    m_bridge.callMethod(ObjectName::TitleEpisode, QStringLiteral("setText"), title, episode, airDate);
     m_sink.command(QStringLiteral("update|program|") + programId + QLatin1Char('|') + episode);
-    m_bridge.setProperty(QStringLiteral("_PLAYER_"), QStringLiteral("m_id"), programId);
+    m_bridge.setProperty(ObjectName::Player, QStringLiteral("m_id"), programId);
     qDebug() << "Pieces Needed =" << headPieces << "Piece Length =" << pieceLength;
-    m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("1"));
+    m_bridge.callMethod(ObjectName::Play, QStringLiteral("rotate"), QStringLiteral("1"));
 
     const QStringList now = isoNow().split(QLatin1Char('T'));
     // The same eight fields as a play-log record, the position included.
     const QString line = QStringList{programId, episode, hash, QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.')),
                                      now.value(1), QStringLiteral("0"), filePath, title}
                              .join(QLatin1Char('\t'));
-    m_bridge.callMethod(QStringLiteral("_PAGE_HISTORY_"), QStringLiteral("add"), line, QStringLiteral("1"));
-    m_bridge.callMethod(QStringLiteral("_PAGE_CACHE_"), QStringLiteral("add"), filePath, fileName, hash);
-    m_bridge.callMethod(QStringLiteral("_PAGE_BROWSE_"), QStringLiteral("unsetHasNew"), programId, episode);
+    m_bridge.callMethod(ObjectName::PageHistory, QStringLiteral("add"), line, QStringLiteral("1"));
+    m_bridge.callMethod(ObjectName::PageCache, QStringLiteral("add"), filePath, fileName, hash);
+    m_bridge.callMethod(ObjectName::PageBrowse, QStringLiteral("unsetHasNew"), programId, episode);
 
     saveRecord(false);
 
@@ -383,7 +384,7 @@ void Monitor::showRanges()
     QVariantList ranges;
     for (const auto& range : presentRanges(presentPieces(), pieceLength, d->fileOffset, d->fileSize))
         ranges.append(QVariant(QVariantList{range.first, range.second}));
-    m_bridge.setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_ranges"), ranges);
+    m_bridge.setProperty(ObjectName::Position, QStringLiteral("m_ranges"), ranges);
 }
 
 void Monitor::handOver()
@@ -393,7 +394,7 @@ void Monitor::handOver()
     refresh();
     presentAtPlay = presentPieces();
     restorePriorities();
-    m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("0"));
+    m_bridge.callMethod(ObjectName::Play, QStringLiteral("rotate"), QStringLiteral("0"));
     m_cache.add(filePath);
     m_cache.checkCache();
     m_sink.command(QStringLiteral("play|") + filePath + QLatin1Char('|') + hash + QLatin1Char('|') + programId
@@ -425,7 +426,7 @@ void Monitor::checkTorrent()
     if (state == QLatin1String("buffering")) {
         probe.play(filePath);
         fillMap();
-        m_bridge.callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QStringLiteral("_BufferingW"),
+        m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QStringLiteral("_BufferingW"),
                       QStringLiteral(" ") + QString::number(waitPercent()) + QLatin1Char('%'));
     } else if (state == QLatin1String("buffering2")) {
         if (countPresent(pieceCount - tailPieces, pieceCount) >= tailPieces && ticks % 3 == 0)
@@ -436,9 +437,9 @@ void Monitor::checkTorrent()
     if (state == QLatin1String("updating"))
         sendSubtitles();
 
-    m_bridge.setProperty(QStringLiteral("_POSITION_"), QStringLiteral("m_value2"), progress());
+    m_bridge.setProperty(ObjectName::Position, QStringLiteral("m_value2"), progress());
     showRanges();
-    m_bridge.setProperty(QStringLiteral("_TORRENT_STATUS_"), QStringLiteral("text"), statusLine);
+    m_bridge.setProperty(ObjectName::TorrentStatus, QStringLiteral("text"), statusLine);
 
     ++ticks;
     if (ticks % 30 == 0) {
@@ -483,7 +484,7 @@ void Monitor::started()
     disconnect(&probe, nullptr, this, nullptr);
     state = QStringLiteral("approved");
     probe.stop();
-    m_bridge.callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QString(), QString());
+    m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QString(), QString());
     qDebug() << "PLAYABLE";
     // The player takes over at once rather than at the next tick.
     handOver();
@@ -493,9 +494,9 @@ void Monitor::error(QString message)
 {
     if (state == QLatin1String("buffering")) {
         state = QStringLiteral("buffering2");
-        m_bridge.callMethod(QStringLiteral("_PAGE_TV_"), QStringLiteral("message"), QStringLiteral("_BufferingTail"),
+        m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QStringLiteral("_BufferingTail"),
                         QString());
-        m_bridge.callMethod(QStringLiteral("_PLAY_"), QStringLiteral("rotate"), QStringLiteral("2"));
+        m_bridge.callMethod(ObjectName::Play, QStringLiteral("rotate"), QStringLiteral("2"));
         lt::torrent_handle& handle = d->handle;
         restorePriorities();
         for (int i = pieceCount - 1; i >= pieceCount - tailPieces; --i)
@@ -521,7 +522,7 @@ void Monitor::showWait()
     }
     if (percent != shownWait) {
         shownWait = percent;
-        m_bridge.setProperty(QStringLiteral("_PAGE_TV_"), QStringLiteral("m_readerWait"), percent);
+        m_bridge.setProperty(ObjectName::PageTv, QStringLiteral("m_readerWait"), percent);
     }
 }
 

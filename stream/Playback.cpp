@@ -2,6 +2,7 @@
 
 #include "bridge/Bridge.h"
 #include "bridge/CommandSink.h"
+#include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
 #include "stream/Torrent.h"
 #include "stream/TorrentLink.h"
@@ -33,8 +34,8 @@ Playback::Playback(Torrent& torrent, const Bridge& bridge, CommandSink& sink, co
 void Playback::found(const Episode& episode, bool published)
 {
     if (episode.hash == m_streaming.hash) {
-        m_bridge.setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
-        m_bridge.callMethod(QStringLiteral("_PLAYER_"), QStringLiteral("playVideo"), QString());
+        m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
+        m_bridge.callMethod(ObjectName::Player, QStringLiteral("playVideo"), QString());
         m_sink.command(QStringLiteral("busy|stop"));
         return;
     }
@@ -72,7 +73,7 @@ void Playback::handOver()
     m_status = QStringLiteral("finished");
     if (m_streaming.hash == m_pending.hash)
         return;
-    m_bridge.setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 0);
+    m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
     m_sink.command(QStringLiteral("eject"));
     m_sink.command(QStringLiteral("torrent|remove|") + m_streaming.hash + QStringLiteral("|0"));
     m_sink.command(QStringLiteral("monitor|") + m_pending.hash + QLatin1Char('|') + m_pending.id

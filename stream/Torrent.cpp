@@ -4,7 +4,7 @@
 #include "stream/TorrentHandles.h"
 
 #include "bridge/Paths.h"
-#include "backend/Deployment.h"
+#include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
 
 #include <QDebug>

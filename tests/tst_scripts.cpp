@@ -8,7 +8,7 @@
 #include "SampleContent.h"
 #include "backend/BackEnd.h"
 #include "backend/ScriptRetry.h"
-#include "backend/Deployment.h"
+#include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
 
 #include <QDirIterator>

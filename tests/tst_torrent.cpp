@@ -6,7 +6,7 @@
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "stream/TorrentHandles.h"
-#include "backend/Deployment.h"
+#include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
 
 #include <QJsonArray>

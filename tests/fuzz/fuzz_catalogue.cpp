@@ -1,6 +1,6 @@
 // Catalogue files: masked, compressed JSON as a swarm may deliver it.
 #include "backend/Catalogue.h"
-#include "backend/Deployment.h"
+#include "deployment/Deployment.h"
 
 #include <QJsonDocument>
 

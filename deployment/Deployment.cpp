@@ -1,4 +1,4 @@
-#include "backend/Deployment.h"
+#include "deployment/Deployment.h"
 
 #include <QSettings>
 
