@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
 
         BackEnd* backEnd = new BackEnd(&engine);
 #ifndef Q_OS_MACOS
-        MediaControls mediaControls(backEnd->m_bridge, *backEnd, backEnd->m_paths, *backEnd);
+        MediaControls mediaControls(backEnd->m_bridge, backEnd->m_queue, backEnd->m_paths, backEnd->m_store);
 #endif
         InstanceChannel channel(guard.channelName());
         if (!guard.channelName().isEmpty())

@@ -57,8 +57,8 @@ class TestCatalogue : public QObject
         for (const QString& line : {QString("update|history|"), QString("update|browse"), QString("update|favorite"),
                                     QString("get|banner")})
             backEnd()->command(line);
-        QTRY_VERIFY(backEnd()->m_commands.isEmpty());
-        backEnd()->m_programFiles.wait();
+        QTRY_VERIFY(backEnd()->m_queue.lines().isEmpty());
+        backEnd()->m_store.programFiles().wait();
     }
     static QJsonArray plainCatalogue(int n, const QString& bannerBase = QString())
     {
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(rows);
         int rowsAtFirstBanner = -1;
         int readyAtFirstBanner = -1;
-        connect(&backEnd()->m_banners, &BannerFetcher::landed, this, [&] {
+        connect(&backEnd()->m_store.banners(), &BannerFetcher::landed, this, [&] {
             if (rowsAtFirstBanner >= 0)
                 return;
             rowsAtFirstBanner = rows->rowCount();
@@ -114,7 +114,7 @@ private slots:
         });
         publisher.seeder().connectTo(backEnd()->m_torrent.listenPort());
         backEnd()->command("get|command|update");
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd()->m_banners.landedCount() == n, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd()->m_store.banners().landedCount() == n, 60000);
 
         QCOMPARE(rowsAtFirstBanner, n);
         QVERIFY(!browseBanners().isEmpty());
@@ -126,13 +126,13 @@ private slots:
                                [](QQuickItem* b) { return b->property("status").toInt() == 1; });
         };
         QTRY_VERIFY_WITH_TIMEOUT(allShown(), 10000);
-        QCOMPARE(backEnd()->m_banners.failedCount(), 0);
+        QCOMPARE(backEnd()->m_store.banners().failedCount(), 0);
     }
 
     void favouriteTouchesOnlyItsRows()
     {
         const int n = 3000;
-        backEnd()->m_programs = plainCatalogue(n);
+        backEnd()->m_store.m_programs = plainCatalogue(n);
         feed();
         QAbstractItemModel* browse = listModel("_PAGE_BROWSE_");
         QAbstractItemModel* favourites = listModel("_PAGE_FAVORITE_");
@@ -193,7 +193,7 @@ private slots:
             key.insert(p.value("id").toString(), {p.value("episode").toObject().keys().last(), p.value("time").toString()});
             ids << p.value("id").toString();
         }
-        backEnd()->m_programs = catalogue;
+        backEnd()->m_store.m_programs = catalogue;
         feed();
         QAbstractItemModel* browse = listModel("_PAGE_BROWSE_");
         QCOMPARE(browse->rowCount(), n);
@@ -236,7 +236,7 @@ private slots:
                                {"episode", QJsonObject{{"2019.01.05", "1"}, {last, "2"}}},
                                {"hash", QJsonObject{{"2019.01.05", QJsonArray{"0720|x|f"}}}}};
         };
-        backEnd()->m_programs = QJsonArray{programme("sky", "하늘 정원", "7.5", "2026.12.01", "20:00", ""),
+        backEnd()->m_store.m_programs = QJsonArray{programme("sky", "하늘 정원", "7.5", "2026.12.01", "20:00", ""),
                                            programme("family", "가족 오락관", "", "2026.12.16", "21:00", "2026-12-16"),
                                            programme("mister", "나의 아저씨", "12.1", "2019.04.13", "21:00", ""),
                                            programme("again", "다시 만난 세계", "3", "2026.12.16", "22:00", "")};
@@ -257,14 +257,14 @@ private slots:
     // A programme opened while the files of its catalogue are still being written shows.
     void programmeWhileFilesAreWritten()
     {
-        backEnd()->m_programs = plainCatalogue(3000);
+        backEnd()->m_store.m_programs = plainCatalogue(3000);
         backEnd()->command("get|banner");
         backEnd()->command("update|program|p02999|-");
-        QTRY_VERIFY(backEnd()->m_commands.isEmpty());
+        QTRY_VERIFY(backEnd()->m_queue.lines().isEmpty());
         QObject* program = page("_PAGE_PROGRAM_");
         QCOMPARE(program->property("m_id").toString(), QString("p02999"));
         QCOMPARE(program->property("m_program").toMap().value("title").toString(), QString("프로그램 2999"));
-        backEnd()->m_programFiles.wait();
+        backEnd()->m_store.programFiles().wait();
     }
 
     void unchangedCatalogueWritesNothing()
@@ -283,9 +283,9 @@ private slots:
             return r;
         };
         QJsonArray catalogue = plainCatalogue(40, server.base());
-        backEnd()->m_programs = catalogue;
+        backEnd()->m_store.m_programs = catalogue;
         feed();
-        QTRY_COMPARE(backEnd()->m_banners.landedCount(), catalogue.size());
+        QTRY_COMPARE(backEnd()->m_store.banners().landedCount(), catalogue.size());
         QCOMPARE(server.requests.size(), catalogue.size());
 
         // Back-date every file, so that any rewrite shows whatever the clock's resolution.
@@ -303,14 +303,14 @@ private slots:
         delete fixture.backEnd;
         fixture.backEnd = new BackEnd(fixture.engine);
         CommandLog::follow(fixture.backEnd);
-        QTRY_VERIFY(backEnd()->m_commands.isEmpty());
+        QTRY_VERIFY(backEnd()->m_queue.lines().isEmpty());
         QJsonObject changed = catalogue.at(3).toObject();
         changed.insert("title", "바뀐 제목");
         catalogue.replace(3, changed);
-        backEnd()->m_programs = catalogue;
+        backEnd()->m_store.m_programs = catalogue;
         feed();
         QTest::qWait(0);
-        QCOMPARE(backEnd()->m_banners.pending(), 0);
+        QCOMPARE(backEnd()->m_store.banners().pending(), 0);
         QCOMPARE(server.requests.size(), catalogue.size()); // no banner asked for again
         QStringList written;
         for (const QFileInfo& f : qAsConst(files))

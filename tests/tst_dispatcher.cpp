@@ -29,7 +29,7 @@ private slots:
         root = engine->rootObjects().first();
         backEnd = new BackEnd(engine);
         // Construction ran the start-up lines; what they showed is checked elsewhere.
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
         clearLog();
     }
 
@@ -55,7 +55,7 @@ private slots:
         backEnd->command("busy|setTextA|a");
         backEnd->command("busy|stop");
         QCOMPARE(log(), (QStringList{"setTextA:a:string", "stop"}));
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
     void fieldRules_data()
@@ -85,18 +85,18 @@ private slots:
         QFETCH(QStringList, expected);
         backEnd->command(line);
         QCOMPARE(log(), expected);
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
     void bareWaitHoldsUntilRemoveWait()
     {
         backEnd->command("wait");
         backEnd->command("busy|stop");
-        QCOMPARE(backEnd->m_commands, (QStringList{"wait", "busy|stop"}));
+        QCOMPARE(backEnd->m_queue.lines(), (QStringList{"wait", "busy|stop"}));
         QVERIFY(log().isEmpty());
         QMetaObject::invokeMethod(root, "removeWait");
         QCOMPARE(log(), QStringList{"stop"});
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
     void timedWaitIgnoresRemoveWait()
@@ -133,15 +133,15 @@ private slots:
     void nextIsNeverQueued()
     {
         backEnd->command("next");
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
         backEnd->command("");
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
         // With a deferred head, next runs the head again rather than queueing itself.
         backEnd->command("wait");
         backEnd->command("next");
-        QCOMPARE(backEnd->m_commands, QStringList{"wait"});
+        QCOMPARE(backEnd->m_queue.lines(), QStringList{"wait"});
         backEnd->next();
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
     void prependKeepsOrder()
@@ -149,18 +149,18 @@ private slots:
         backEnd->command("wait");
         backEnd->command("busy|stop");
         backEnd->prependCommands({"busy|setTextA|1", "busy|setTextA|2", "wait|x|y"});
-        QCOMPARE(backEnd->m_commands,
+        QCOMPARE(backEnd->m_queue.lines(),
                  (QStringList{"busy|setTextA|1", "busy|setTextA|2", "wait|x|y", "wait", "busy|stop"}));
         backEnd->command("next");
         QCOMPARE(log(), (QStringList{"setTextA:1:string", "setTextA:2:string"}));
         // "wait|x|y" is a bare wait in all but name: only next() releases it, not removeWait().
         QMetaObject::invokeMethod(root, "removeWait");
-        QCOMPARE(backEnd->m_commands.first(), QString("wait|x|y"));
+        QCOMPARE(backEnd->m_queue.lines().first(), QString("wait|x|y"));
         backEnd->next();
-        QCOMPARE(backEnd->m_commands.first(), QString("wait"));
+        QCOMPARE(backEnd->m_queue.lines().first(), QString("wait"));
         QMetaObject::invokeMethod(root, "removeWait");
         QCOMPARE(log().last(), QString("stop"));
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
     void longScriptDoesNotRecurse()
@@ -171,7 +171,7 @@ private slots:
         backEnd->command("busy|stop");
         QMetaObject::invokeMethod(root, "removeWait");
         QCOMPARE(log(), QStringList{"stop"});
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
     void helpAndQuitIgnoreExtraFields()
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(QSettings().value("cacheSize").toInt(), 12);
         backEnd->command("set|cache|size|lots");
         QCOMPARE(backEnd->m_cache.size(), 0);
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
     void bridge()

@@ -31,7 +31,7 @@ class TestKeys : public QObject
     // The back end has run every line the keys caused.
     void settle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(fx.backEnd->m_commands.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.backEnd->m_queue.lines().isEmpty(), 30000);
         QCoreApplication::processEvents();
     }
     static int keyOf(const QString& name)
@@ -70,7 +70,7 @@ private slots:
         QVERIFY(window);
         for (const char* folder : {"가을", "겨울", "봄"})
             QVERIFY(QDir(fx.movies->path()).mkpath(QString::fromUtf8(folder)));
-        fx.backEnd->m_programs = QJsonArray{
+        fx.backEnd->m_store.m_programs = QJsonArray{
             programme("a", "가족", "예능", {"2026-12-03", "2026-12-10"}),
             programme("z", "드라마", "드라마", {"2026-12-12"}),
             programme("b", "나들이", "예능", {"2026-12-01", "2026-12-08"}),
@@ -82,8 +82,8 @@ private slots:
         QFile f(episode);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x", 1) == 1);
         f.close();
-        fx.backEnd->m_programFiles.saveAll(fx.backEnd->m_programs, fx.backEnd->m_pathProgram);
-        fx.backEnd->m_programFiles.wait();
+        fx.backEnd->m_store.programFiles().saveAll(fx.backEnd->m_store.m_programs, fx.backEnd->m_pathProgram);
+        fx.backEnd->m_store.programFiles().wait();
         // The test profile's data server refuses: its prompt goes, as the user would close it.
         for (const QString& line : {QString("update|browse"), QString("update|cache"), QString("busy|stop")})
             fx.backEnd->command(line);

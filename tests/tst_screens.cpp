@@ -104,7 +104,7 @@ class TestScreens : public QObject
         } else if (name == "tour") {
             backEnd->setProperty("_HELP_", "visible", true);
         }
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
     }
     void resize(const QSize& size)
     {
@@ -229,7 +229,7 @@ private slots:
                         backEnd->m_pathBanner + "/" + p.value("id").toString());
             programmes.replace(i, p);
         }
-        backEnd->m_programs = programmes;
+        backEnd->m_store.m_programs = programmes;
         const QJsonObject first = programmes.at(0).toObject();
         const QStringList dates = first.value("episode").toObject().keys();
         const QString episode = first.value("episode").toObject().value(dates.last()).toString();
@@ -249,7 +249,7 @@ private slots:
                                     QString("update|browse"), QString("update|favorite"), QString("update|cache"),
                                     "update|program|runningman|" + episode})
             backEnd->command(line);
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
         // The favourite that left the catalogue is dropped.
         QCOMPARE(settings->property("favorite").toStringList(), (QStringList{"blues", "alone"}));
     }
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(lit(image) > 20);
         // What each page lists: the programme's episodes, the catalogue, the two favourites
         // still in it, the two history records.
-        const int catalogue = int(backEnd->m_programs.size());
+        const int catalogue = int(backEnd->m_store.m_programs.size());
         switch (tab) {
         case 1:
             QCOMPARE(backEnd->getProperty("_PAGE_PROGRAM_", "m_id").toString(), QString("runningman"));
@@ -392,7 +392,7 @@ private slots:
             backEnd->command("busy|stop");
             settings->setProperty("favorite", favourites);
             backEnd->command("update|favorite");
-            QTest::qWaitFor([this] { return backEnd->m_commands.isEmpty(); }, 30000);
+            QTest::qWaitFor([this] { return backEnd->m_queue.lines().isEmpty(); }, 30000);
         });
         QDir().mkpath(dir + "/focus-" + page);
         for (const QSize& size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
@@ -407,7 +407,7 @@ private slots:
                 backEnd->command("update|favorite");
                 show(3, -1, -1);
             }
-            QTRY_VERIFY(backEnd->m_commands.isEmpty());
+            QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
             // A prompt shows the cursor by itself; on a page the first arrow does.
             if (page != "prompt-button")
                 QMetaObject::invokeMethod(root, "arrow", Q_ARG(QVariant, 4));

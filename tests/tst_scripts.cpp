@@ -43,7 +43,7 @@ class TestScripts : public QObject
         backEnd = new BackEnd(engine);
         CommandLog::follow(backEnd);
         if (drain)
-            QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 10000);
         clearLog();
         CommandLog::clear();
     }
@@ -54,10 +54,10 @@ class TestScripts : public QObject
         server->route("/c", script);
         backEnd->command("get|command|" + kind);
         const bool done = QTest::qWaitFor([this] {
-            return backEnd->m_commands.isEmpty()
-                   || !backEnd->m_commands.first().startsWith("get|command|");
+            return backEnd->m_queue.lines().isEmpty()
+                   || !backEnd->m_queue.lines().first().startsWith("get|command|");
         }, 5000);
-        return done ? backEnd->m_commands : QStringList{"timed out"};
+        return done ? backEnd->m_queue.lines() : QStringList{"timed out"};
     }
 
 private slots:
@@ -201,12 +201,12 @@ private slots:
         QVERIFY(l.contains("setTextA:서버에 연결할 수 없습니다:string"));
         QVERIFY(!CommandLog::lines().contains("help"));
         QVERIFY(QSettings().value("showHelp").toString() != "0");
-        QCOMPARE(backEnd->m_programs.size(), 2);
+        QCOMPARE(backEnd->m_store.m_programs.size(), 2);
 
         // Attempts keep coming, each pause longer than the one before.
         QTRY_VERIFY_WITH_TIMEOUT(server->requests.count("/c") >= 3, 15000);
-        QVERIFY(backEnd->m_retry.nextDelayMs() >= 1200);
-        QVERIFY(backEnd->m_retry.nextDelayMs() <= ScriptRetry::kMaxDelayMs);
+        QVERIFY(backEnd->m_scripts.m_retry.nextDelayMs() >= 1200);
+        QVERIFY(backEnd->m_scripts.m_retry.nextDelayMs() <= ScriptRetry::kMaxDelayMs);
 
         // Once the server answers, its catalogue is asked for as usual (beside the queue).
         const QString h(40, QLatin1Char('c'));
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(log().contains("setActionOk:{retry}"));
         QVERIFY(log().contains("setActionCancel:quit"));
         QVERIFY(!log().contains("stop"));
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
         // The retry the overlay offers is a start-up script again, which now brings the
         // usual end of start-up.
         const QString h(40, QLatin1Char('e'));
@@ -233,7 +233,7 @@ private slots:
         clearLog();
         backEnd->command("get|command|init");
         QTRY_VERIFY(CommandLog::lines().contains("get|program|" + h));
-        QVERIFY(backEnd->m_commands.contains("busy|stop"));
+        QVERIFY(backEnd->m_queue.lines().contains("busy|stop"));
     }
 
     // A malformed "U" line cleans up nothing in the download folder.
@@ -293,7 +293,7 @@ private slots:
         CommandLog::clear();
         clearLog();
         backEnd->command(line.contains("%1") ? line.arg(episode) : line);
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
         QVERIFY(QFileInfo::exists(besideCache + "/precious"));
         QVERIFY(!loadJson(besideHistory).contains("seek"));
         QVERIFY(CommandLog::starting("play|").size() <= (line.startsWith("play|") ? 1 : 0));
@@ -320,15 +320,15 @@ private slots:
     void hourlyUpdate()
     {
         startBackEnd();
-        backEnd->m_lastCommandTime = QDateTime::currentDateTime().addSecs(-3599);
-        backEnd->getCommand();
+        backEnd->m_scripts.m_lastCommandTime = QDateTime::currentDateTime().addSecs(-3599);
+        backEnd->m_scripts.checkAge();
         QVERIFY(CommandLog::lines().isEmpty());
-        backEnd->m_lastCommandTime = QDateTime::currentDateTime().addSecs(-3601);
+        backEnd->m_scripts.m_lastCommandTime = QDateTime::currentDateTime().addSecs(-3601);
         server->route("/c", QByteArray());
-        backEnd->getCommand();
+        backEnd->m_scripts.checkAge();
         QCOMPARE(CommandLog::lines().value(0), QString("get|command|update"));
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
-        QVERIFY(backEnd->m_lastCommandTime.secsTo(QDateTime::currentDateTime()) < 5);
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
+        QVERIFY(backEnd->m_scripts.m_lastCommandTime.secsTo(QDateTime::currentDateTime()) < 5);
     }
 
     void catalogueDecoding_data()
@@ -383,12 +383,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
+        backEnd->m_store.m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
         QFile::remove(backEnd->m_pathProgram + "/p.data");
-        backEnd->gotProgram();
-        QTRY_VERIFY(!backEnd->m_catalogue.busy());
-        QCOMPARE(backEnd->m_programs.size(), programs);
-        const bool good = backEnd->m_programs.first().toObject().value("id") != "old";
+        backEnd->m_store.arrived();
+        QTRY_VERIFY(!backEnd->m_store.decoding());
+        QCOMPARE(backEnd->m_store.m_programs.size(), programs);
+        const bool good = backEnd->m_store.m_programs.first().toObject().value("id") != "old";
         // Only a catalogue that decodes replaces the saved copy; one that does not is said.
         QCOMPARE(QFileInfo::exists(backEnd->m_pathProgram + "/p.data"), good);
         QTRY_COMPARE(log().contains("start:message"), !good);
@@ -406,12 +406,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(Publisher::encode(programmes, Deployment::catalogueMask()));
         file.close();
-        backEnd->gotProgram();
-        QTRY_VERIFY(!backEnd->m_catalogue.busy());
-        QCOMPARE(backEnd->m_programs.size(), 2);
-        const QJsonObject a = backEnd->m_programs.at(0).toObject();
+        backEnd->m_store.arrived();
+        QTRY_VERIFY(!backEnd->m_store.decoding());
+        QCOMPARE(backEnd->m_store.m_programs.size(), 2);
+        const QJsonObject a = backEnd->m_store.m_programs.at(0).toObject();
         QCOMPARE(a.keys(), (QStringList{"day", "extra", "id", "rating"}));
-        QCOMPARE(backEnd->m_programs.at(1).toObject().keys(), (QStringList{"hash", "id"}));
+        QCOMPARE(backEnd->m_store.m_programs.at(1).toObject().keys(), (QStringList{"hash", "id"}));
         // The browse page takes it without a hitch.
         backEnd->command("update|browse");
         QVERIFY(log().contains("browse:2"));
@@ -420,21 +420,21 @@ private slots:
     void missingCatalogueKeepsPrevious()
     {
         startBackEnd();
-        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
-        backEnd->gotProgram();
-        QCOMPARE(backEnd->m_programs.size(), 1);
+        backEnd->m_store.m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
+        backEnd->m_store.arrived();
+        QCOMPARE(backEnd->m_store.m_programs.size(), 1);
     }
 
     void unsafeIdsAreSkipped()
     {
         startBackEnd();
-        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "../escape"}, {"banner", "http://127.0.0.1:9/x"}},
+        backEnd->m_store.m_programs = QJsonArray{QJsonObject{{"id", "../escape"}, {"banner", "http://127.0.0.1:9/x"}},
                                          QJsonObject{{"id", ".."}}, QJsonObject{{"id", ""}},
                                          QJsonObject{{"id", "a/b"}},
                                          QJsonObject{{"id", "fine"}, {"title", "좋아"}}};
         backEnd->command("get|banner");
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
-        backEnd->m_programFiles.wait();
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
+        backEnd->m_store.programFiles().wait();
         QCOMPARE(QDir(backEnd->m_pathProgram).entryList(QDir::Files), QStringList{"fine"});
         QVERIFY(!QFileInfo::exists(backEnd->m_pathData + "/escape"));
         QCOMPARE(loadJson(backEnd->m_pathProgram + "/fine").value("title").toString(), QString("좋아"));
@@ -447,10 +447,10 @@ private slots:
         removeDir(dataDir());
         QFile::remove(QSettings().fileName());
         startBackEnd();
-        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "show"}, {"title", "쇼"}}};
+        backEnd->m_store.m_programs = QJsonArray{QJsonObject{{"id", "show"}, {"title", "쇼"}}};
         backEnd->command("get|banner");
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
-        backEnd->m_programFiles.wait();
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
+        backEnd->m_store.programFiles().wait();
         backEnd->m_playLog.m_entries.append({"show", "1", QString(40, 'a'), "2024.01.01", "00:00:00", "0", "/x", "쇼"});
         QVERIFY(backEnd->m_playLog.save());
         QSettings().sync();
@@ -485,7 +485,7 @@ private slots:
             programmes.append(QJsonObject{{"id", QString("p%1").arg(i)}, {"title", "T"},
                                           {"banner", server->base() + "/endless"}});
         programmes.append(QJsonObject{{"id", "fine"}, {"title", "F"}, {"banner", server->base() + "/good"}});
-        backEnd->m_programs = programmes;
+        backEnd->m_store.m_programs = programmes;
         const qint64 before = residentKiB();
         qint64 peak = before;
         QTimer sample;
@@ -494,11 +494,11 @@ private slots:
         backEnd->command("update|browse");
         backEnd->command("get|banner");
         QVERIFY(log().contains("browse:7"));
-        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_banners.pending(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_store.banners().pending(), 0, 60000);
         peak = qMax(peak, residentKiB());
         qInfo("6 endless banners: resident memory grew by %lld MiB at most", (peak - before) / 1024);
-        QCOMPARE(backEnd->m_banners.failedCount(), 6);
-        QCOMPARE(backEnd->m_banners.landedCount(), 1);
+        QCOMPARE(backEnd->m_store.banners().failedCount(), 6);
+        QCOMPARE(backEnd->m_store.banners().landedCount(), 1);
         QVERIFY(QFileInfo(backEnd->m_pathBanner + "/fine").size() > 0);
         QVERIFY(!QFileInfo::exists(backEnd->m_pathBanner + "/p0"));
         QVERIFY2(peak - before < 300 * 1024, qPrintable(QString::number((peak - before) / 1024) + " MiB"));
@@ -526,7 +526,7 @@ private slots:
         server->route("/c", QByteArray("down"), 503);
         startBackEnd(false);
         QTRY_VERIFY_WITH_TIMEOUT(log().contains("start:message"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 10000);
 
         const QString nobody(40, QLatin1Char('d'));
         if (slowServer) {
@@ -546,7 +546,7 @@ private slots:
         backEnd->command("update|program|a|1");
         QTRY_VERIFY_WITH_TIMEOUT(!log().filter(QRegularExpression("^program:")).isEmpty(), 10000);
         qInfo("the click was answered after %lld ms", clock.elapsed());
-        QVERIFY(backEnd->m_commands.isEmpty());
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
     // A catalogue that keeps not coming is said once, not after every attempt.
@@ -562,10 +562,10 @@ private slots:
         server->route("/c", ("P|" + QString(40, QLatin1Char('d'))).toUtf8());
         startBackEnd(false);
         QTRY_VERIFY_WITH_TIMEOUT(server->requests.count("/c") >= 4, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 10000);
         QCOMPARE(log().count("start:message"), 1);
         QVERIFY(log().contains("browse:1"));
-        QVERIFY(backEnd->m_retry.failing());
+        QVERIFY(backEnd->m_scripts.m_retry.failing());
     }
 
     void catalogueTimeoutFreesTheQueue()
@@ -582,7 +582,7 @@ private slots:
         server->route("/c", ("P|" + nobody).toUtf8());
         QSettings().setValue("showHelp", "1");
         backEnd->command("get|command|init");
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 5000);
         QCOMPARE(backEnd->m_torrent.programHash, QString());
         const QStringList l = log();
         QVERIFY(l.indexOf("stop") >= 0);
@@ -628,10 +628,10 @@ private slots:
 
         startBackEnd(false);
         publisher.seeder().connectTo(backEnd->m_torrent.listenPort());
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 30000);
 
-        QCOMPARE(backEnd->m_programs.size(), programmes.size());
-        backEnd->m_programFiles.wait();
+        QCOMPARE(backEnd->m_store.m_programs.size(), programmes.size());
+        backEnd->m_store.programFiles().wait();
         for (const QJsonValue& v : qAsConst(programmes)) {
             const QString id = v.toObject().value("id").toString();
             QVERIFY2(QFileInfo::exists(backEnd->m_pathProgram + "/" + id), qPrintable(id));

@@ -43,12 +43,12 @@ class TestSearch : public QObject
     }
     void catalogue(const QJsonObject& hashes)
     {
-        backEnd->m_programs = QJsonArray{QJsonObject{{"id", "myshow"}, {"title", "My Show"}, {"hash", hashes}}};
+        backEnd->m_store.m_programs = QJsonArray{QJsonObject{{"id", "myshow"}, {"title", "My Show"}, {"hash", hashes}}};
     }
     // Waits until the queue is idle and the search has come to rest.
     void settle()
     {
-        QVERIFY2(QTest::qWaitFor([this] { return !search().isBusy() && backEnd->m_commands.isEmpty(); }, 5000),
+        QVERIFY2(QTest::qWaitFor([this] { return !search().isBusy() && backEnd->m_queue.lines().isEmpty(); }, 5000),
                  "the search did not come to rest");
     }
 

@@ -39,7 +39,7 @@ class TestTorrent : public QObject
         QVERIFY(backEnd->m_torrent.isRunning());
         QTRY_VERIFY(backEnd->m_torrent.listenPort() > 0);
         // The start-up script request fails at once (nothing listens there) and frees the queue.
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
         CommandLog::clear();
     }
 
@@ -127,7 +127,7 @@ private slots:
         startBackEnd();
         const QString outside(40, QLatin1Char('a'));
         const QString published(40, QLatin1Char('b'));
-        backEnd->m_programs = QJsonArray{QJsonObject{
+        backEnd->m_store.m_programs = QJsonArray{QJsonObject{
             {"id", "show"}, {"hash", QJsonObject{{"2024.01.01", QJsonArray{"0720|" + published + "|1"}}}}}};
         backEnd->command("open|link|magnet:?xt=urn:btih:" + outside + "&dn=Outside");
         QVERIFY(torrent().contains(outside));
@@ -348,11 +348,11 @@ private slots:
 
         torrent().programHash = hash;
         torrent().upgradeHash = hash;
-        backEnd->m_upgradeVersion = "1.0";
+        backEnd->m_upgrade.m_version = "1.0";
         QCOMPARE(torrent().addByHash(hash, backEnd->m_pathDownload), 1);
         seeder.connectTo(torrent().listenPort());
-        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_programs.size(), 1, 20000);
-        QCOMPARE(backEnd->m_programs.at(0).toObject().value("title").toString(), QString("에이"));
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_store.m_programs.size(), 1, 20000);
+        QCOMPARE(backEnd->m_store.m_programs.at(0).toObject().value("title").toString(), QString("에이"));
         QTRY_VERIFY(root()->property("m_log").toStringList().contains("upgrade:1.0"));
     }
 

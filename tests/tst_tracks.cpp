@@ -66,7 +66,7 @@ class TestTracks : public QObject
         QVERIFY(!engine->rootObjects().isEmpty());
         backEnd = new BackEnd(engine);
         CommandLog::follow(backEnd);
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 30000);
         backEnd->command("busy|stop");
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         // The keys reach the window's shortcuts only while it is the active one.

@@ -36,7 +36,7 @@ class TestUpgrade : public QObject
     {
         server->route("/c", text.toUtf8());
         backEnd->command("get|command|update");
-        QTRY_VERIFY(backEnd->m_commands.isEmpty());
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
     }
     void touch(const QString& relative)
     {
@@ -92,7 +92,7 @@ private slots:
         touch("ZEBO_0.90.dmg");
         script(line);
         QCOMPARE(backEnd->m_torrent.upgradeHash.isEmpty(), !accepted);
-        QCOMPARE(backEnd->m_upgradeVersion, accepted ? QString("1.0") : QString());
+        QCOMPARE(backEnd->m_upgrade.m_version, accepted ? QString("1.0") : QString());
         QCOMPARE(downloads().contains("ZEBO_0.90.dmg"), !accepted);
     }
 
@@ -126,7 +126,7 @@ private slots:
     {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
-        backEnd->m_upgradeVersion = "1.0";
+        backEnd->m_upgrade.m_version = "1.0";
         QSignalSpy quit(engine, &QQmlEngine::quit);
         connect(engine, &QQmlEngine::quit, this, [&] { QCOMPARE(catcher.urls.size(), 1); });
         backEnd->command("upgrade");

@@ -47,7 +47,7 @@ class TestWatch : public QObject
         CommandLog::follow(backEnd);
         if (!drain)
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 10000);
         backEnd->command("busy|stop");
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(engine->rootObjects().first())));
     }
@@ -414,10 +414,10 @@ private slots:
             fprintf(stderr, "%s\n", qPrintable(all.join(QLatin1Char('\n'))));
         };
         startBackEnd(false);
-        if (!QTest::qWaitFor([this] { return !backEnd->m_programs.isEmpty(); }, 20000))
+        if (!QTest::qWaitFor([this] { return !backEnd->m_store.m_programs.isEmpty(); }, 20000))
             dump();
-        QVERIFY(!backEnd->m_programs.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 20000);
+        QVERIFY(!backEnd->m_store.m_programs.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 20000);
 
         const QString id = show.value("id").toString();
         QMetaObject::invokeMethod(engine->rootObjects().first(), "command",
@@ -468,8 +468,8 @@ private slots:
         QVERIFY(publisher);
         startBackEnd(false);
         publisher->seeder().connectTo(backEnd->m_torrent.listenPort());
-        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_programs.isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_commands.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.m_programs.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 20000);
 
         QObject* busy = backEnd->find("_BUSY_");
         QObject* list = backEnd->find("_LIST_FILE_");

@@ -20,9 +20,7 @@ public:
     // A server script as the request would hand it over.
     void script(const QString& text, const QString& kind)
     {
-        m_commandKind = kind;
-        m_data = text;
-        gotCommand();
+        m_scripts.received(text, kind);
     }
 
     // After each input: the stand-in scene forgets the calls it logged and the JavaScript
@@ -30,7 +28,7 @@ public:
     // is freed rather than held where the leak check cannot see it (the engine's own heap).
     void settle()
     {
-        m_commands.clear();
+        m_queue.lines().clear();
         if (QObject* root = m_engine ? m_engine->rootObjects().value(0) : nullptr)
             root->setProperty("m_log", QVariantList());
         if (m_engine)

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (outside.contains(line.section(QLatin1Char('|'), 0, 0)))
             continue;
-        b->m_commands.clear();
+        b->m_queue.lines().clear();
         b->command(line);
     }
     b->settle();

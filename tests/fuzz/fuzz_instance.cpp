@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The sender's side: what it would make of the same text as its argument.
     InstanceChannel::normalised(QString::fromUtf8(bytes));
 
-    b->m_commands.clear();
+    b->m_queue.lines().clear();
     QLocalSocket socket;
     socket.connectToServer(fuzzScratch() + QStringLiteral("/instance"));
     if (!socket.waitForConnected(2000))

@@ -29,7 +29,7 @@ Stage& stage()
         st.backEnd = FuzzBackEnd::instance();
         // No session bus: the adaptors are driven directly, as the bus would call them.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zebo-fuzz-bus");
-        st.controls = new MediaControls(st.backEnd->m_bridge, *st.backEnd, st.backEnd->m_paths, *st.backEnd);
+        st.controls = new MediaControls(st.backEnd->m_bridge, *st.backEnd, st.backEnd->m_paths, st.backEnd->m_store);
         st.player = new MprisPlayer(st.controls);
         st.root = new MprisRoot(st.controls);
         st.bar = st.backEnd->find(QStringLiteral("_PLAYER_"));
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Stage& s = stage();
     FuzzedDataProvider in(data, size);
-    s.backEnd->m_commands.clear();
+    s.backEnd->m_queue.lines().clear();
     while (in.remaining_bytes() > 0) {
         switch (in.ConsumeIntegralInRange<int>(0, 13)) {
         case 0:

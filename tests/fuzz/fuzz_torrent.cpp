@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.close();
 
     const TorrentLink link = TorrentLink::read(QUrl::fromLocalFile(path).toString());
-    b->m_commands.clear();
+    b->m_queue.lines().clear();
     b->m_opener.open(path);
     // A torrent that parsed is in the session now, with the search waiting on it: both are
     // forgotten, or every later input would run against a session of thousands of torrents.

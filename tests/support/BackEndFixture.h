@@ -32,7 +32,7 @@ public:
         backEnd = new BackEnd(engine);
         CommandLog::follow(backEnd);
         // Generous: the start-up lines take seconds under the sanitizers on a busy machine.
-        return !drain || QTest::qWaitFor([this] { return backEnd->m_commands.isEmpty(); }, 30000);
+        return !drain || QTest::qWaitFor([this] { return backEnd->m_queue.lines().isEmpty(); }, 30000);
     }
 
     // Everything goes, the settings and the data directory included.

@@ -124,14 +124,14 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
 
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, [&] {
-        if (listAt >= 0 && backEnd.m_commands.isEmpty() && backEnd.m_banners.pending() == 0)
+        if (listAt >= 0 && backEnd.m_queue.lines().isEmpty() && backEnd.m_store.banners().pending() == 0)
             app.quit();
     });
     done.start(200);
     QTimer::singleShot(600000, &app, &QCoreApplication::quit);
     app.exec();
 
-    backEnd.m_programFiles.wait();
+    backEnd.m_store.programFiles().wait();
     int writes = 0;
     QList<QFileInfo> files;
     listFiles(backEnd.m_pathProgram, files);
@@ -140,7 +140,7 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
             ++writes;
     std::printf("CATALOGUE %d start=%d list=%.2f rss=%d stall=%.3f writes=%d banners=%d\n", size, start,
                 listAt < 0 ? -1.0 : (listAt - catalogueAt) / 1000.0, peakMiB(), stall / 1000.0, writes,
-                backEnd.m_banners.landedCount());
+                backEnd.m_store.banners().landedCount());
     std::fflush(stdout);
     qInstallMessageHandler(nullptr);
     return listAt < 0 ? 1 : 0;

@@ -1,0 +1,60 @@
+#include "backend/CommandQueue.h"
+
+CommandQueue::CommandQueue(Executor execute, QObject* parent)
+    : QObject(parent)
+    , m_execute(std::move(execute))
+{
+}
+
+void CommandQueue::command(QString line)
+{
+    if (line.isEmpty())
+        return;
+    if (line == QLatin1String("next")) {
+        if (!m_lines.isEmpty())
+            run();
+        return;
+    }
+    m_lines.append(line);
+    if (m_lines.size() == 1)
+        run();
+}
+
+void CommandQueue::next()
+{
+    if (m_lines.isEmpty())
+        return;
+    m_lines.removeFirst();
+    if (!m_lines.isEmpty())
+        command(QStringLiteral("next"));
+}
+
+void CommandQueue::removeWait()
+{
+    if (!m_lines.isEmpty() && m_lines.first() == QLatin1String("wait"))
+        next();
+}
+
+void CommandQueue::prepend(const QStringList& lines)
+{
+    for (int i = lines.size() - 1; i >= 0; --i)
+        m_lines.prepend(lines.at(i));
+}
+
+void CommandQueue::run()
+{
+    // A run of immediate lines is a loop here rather than a recursion through next(), so a long
+    // script cannot exhaust the stack; the order is the same: the next line starts before
+    // control returns to the event loop.
+    if (m_running) {
+        m_pending = true;
+        return;
+    }
+    m_running = true;
+    do {
+        m_pending = false;
+        if (!m_execute(m_lines.first()))
+            next();
+    } while (m_pending && !m_lines.isEmpty());
+    m_running = false;
+}
