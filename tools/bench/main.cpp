@@ -1,17 +1,21 @@
-// zebo-bench: how fast an episode starts and seeks while it downloads, on a loopback swarm of one
-// capped seeder. For each cell (piece size and upload cap) and each container (MP4 with its
+// zebo-bench: how fast an episode starts and seeks while it downloads, on a loopback swarm of
+// capped seeders (one, or in cell D four on their own addresses, each behind a relay that adds
+// 20 ms each way). For each cell (piece size and upload cap) and each container (MP4 with its
 // index first, MP4 with its index at the end, MKV) of one 180 s 720p encode it measures, from
 // adding the info-hash: the "play|" line, the first rendered picture, and a seek to 50 % until a
 // new picture at that position; the physical bound (the bytes the container needs before its
 // first frame, rounded up to whole pieces, divided by the cap); the bytes downloaded before the
 // first picture; and the memory: rss is the peak resident size (VmHWM) since the case began (the
 // peak is reset before its first run, so it starts from what earlier cases left resident), rssEnd
-// the resident size once its last run has been ejected. After the seek each run plays on for
-// --play seconds (10), so the figure covers a filled read-ahead. Needs a display with OpenGL (run it under
+// the resident size once its last run has been ejected. Each run watches --watch seconds (10)
+// from the first picture before the seek and plays on for --play seconds (10) after it, so the
+// memory figure covers a filled read-ahead; meanwhile the TV page is sampled every 50 ms, and
+// falsewait is the share of samples with the position moving in which the waiting display was
+// up; gone is how long that display stayed once the picture moved again after the seek. Needs a display with OpenGL (run it under
 // xvfb-run).
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/zebo-bench [--runs 3] [--cells A,B,C] [--media DIR]
-//                                                            [--play SECONDS] [--probe-alive]
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/zebo-bench [--runs 3] [--cells A,B,C,D] [--media DIR]
+//                                                            [--watch SECONDS] [--play SECONDS] [--probe-alive]
 //                                                            [--discovery tracker|peer]
 //
 // ZEBO learns the seeder's address from a tracker on loopback, as it would from a tracker or the
@@ -23,6 +27,7 @@
 //
 // The seeder runs in a child process (this binary with --seed), so the memory figures are
 // ZEBO's alone: back end, window and player.
+#include "DelayProxy.h"
 #include "HttpServer.h"
 #include "MediaFixture.h"
 #include "Seeder.h"
@@ -45,11 +50,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <libtorrent/torrent_status.hpp>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -74,12 +81,60 @@ struct Cell
 {
     QString name;
     int pieceKiB;
+    // Per seeder.
     double capMiB;
+    int seeders = 1;
+    // Added to every chunk in each direction by a relay in front of each seeder.
+    int delayMs = 0;
 };
 
 struct Figures
 {
-    QList<double> play, picture, seek, bytes;
+    QList<double> play, picture, seek, bytes, gone;
+    // Samples of the playing picture: how many found the position moved since the one before,
+    // and how many of those found the waiting display up as well.
+    int advancing = 0;
+    int falseWait = 0;
+};
+
+// Samples the TV page every 50 ms while it runs: a waiting display up while the position moves
+// is a false wait (the picture goes on, the user is told it stands).
+class WaitMeter
+{
+public:
+    WaitMeter(QObject* page, QObject* video, Figures& figures)
+        : m_page(page)
+        , m_video(video)
+        , m_figures(figures)
+    {
+        m_last = m_video->property("position").toInt();
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+        m_timer.start();
+    }
+
+private:
+    void sample()
+    {
+        const int position = m_video->property("position").toInt();
+        const bool moved = position > m_last;
+        m_last = position;
+        if (!moved)
+            return;
+        ++m_figures.advancing;
+        if (waiting(m_page))
+            ++m_figures.falseWait;
+    }
+
+public:
+    static bool waiting(QObject* page) { return page->property("m_phase").toString().endsWith(QLatin1Char('%')); }
+
+private:
+    QObject* m_page;
+    QObject* m_video;
+    Figures& m_figures;
+    QTimer m_timer;
+    int m_last = 0;
 };
 
 double median(QList<double> v)
@@ -191,22 +246,34 @@ qint64 boundBytes(const QList<QPair<qint64, qint64>>& ranges, qint64 pieceLength
     return bytes;
 }
 
-// Child mode: seeds one file at a cap on loopback, prints "HASH PORT" once it is ready and runs
-// until the parent terminates it (or dies).
+// Child mode: seeds one file at a cap on a loopback address, prints "HASH PORT" once it is ready
+// and runs until the parent terminates it (or dies). With a delay, the port printed is a relay's
+// that holds every chunk that long in each direction.
+//   --seed PATH PIECE RATE DIAL-IN-PORT HOST DELAY-MS
 int seedMain(int argc, char* argv[])
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 5)
+    if (args.size() < 8)
         return 2;
-    Seeder seeder(args.at(4).toInt());
+    const QString host = args.at(6);
+    Seeder seeder(args.at(4).toInt(), QString(), nullptr, host + QStringLiteral(":0"));
     const QString hash = seeder.seed(args.at(2), args.at(3).toInt());
     if (hash.isEmpty())
         return 1;
-    if (args.size() > 5)
+    if (args.at(5).toInt() > 0)
         seeder.connectTo(args.at(5).toInt());
-    std::printf("%s %d\n", qPrintable(hash), seeder.port());
+    const int delay = args.at(7).toInt();
+    std::unique_ptr<DelayProxy> relay;
+    int port = seeder.port();
+    if (delay > 0) {
+        relay = std::make_unique<DelayProxy>(QHostAddress(host), quint16(seeder.port()), delay);
+        if (!relay->listen(QHostAddress(host)))
+            return 1;
+        port = relay->port();
+    }
+    std::printf("%s %d\n", qPrintable(hash), port);
     std::fflush(stdout);
     return app.exec();
 }
@@ -218,11 +285,14 @@ struct SeederProcess
     QString hash;
     int port = 0;
 
-    bool start(const QString& path, qint64 pieceLength, int rate, int dialInPort)
+    QString host;
+
+    bool start(const QString& path, qint64 pieceLength, int rate, int dialInPort, const QString& address,
+               int delayMs)
     {
-        QStringList args{QStringLiteral("--seed"), path, QString::number(pieceLength), QString::number(rate)};
-        if (dialInPort > 0)
-            args << QString::number(dialInPort);
+        host = address;
+        const QStringList args{QStringLiteral("--seed"), path, QString::number(pieceLength), QString::number(rate),
+                               QString::number(dialInPort), address, QString::number(delayMs)};
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(), args);
         while (!process.canReadLine()) {
@@ -265,8 +335,11 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."), QStringLiteral("N"),
                                         QStringLiteral("3"));
-    const QCommandLineOption cellsOption(QStringLiteral("cells"), QStringLiteral("Cells to run (A,B,C)."),
-                                         QStringLiteral("LIST"), QStringLiteral("A,B,C"));
+    const QCommandLineOption cellsOption(QStringLiteral("cells"), QStringLiteral("Cells to run (A,B,C,D)."),
+                                         QStringLiteral("LIST"), QStringLiteral("A,B,C,D"));
+    const QCommandLineOption watchOption(QStringLiteral("watch"),
+                                         QStringLiteral("Seconds to watch from the first picture before the seek."),
+                                         QStringLiteral("SECONDS"), QStringLiteral("10"));
     const QCommandLineOption mediaOption(QStringLiteral("media"),
                                          QStringLiteral("Folder for the generated episode (kept between runs)."),
                                          QStringLiteral("DIR"), QStringLiteral("bench-media"));
@@ -280,9 +353,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption discoveryOption(QStringLiteral("discovery"),
                                              QStringLiteral("How ZEBO learns the seeder's address: tracker or peer."),
                                              QStringLiteral("HOW"), QStringLiteral("tracker"));
-    parser.addOptions({runsOption, cellsOption, mediaOption, probeAliveOption, playOption, discoveryOption});
+    parser.addOptions({runsOption, cellsOption, watchOption, mediaOption, probeAliveOption, playOption, discoveryOption});
     parser.process(app);
     const int playSeconds = qMax(0, parser.value(playOption).toInt());
+    const int watchSeconds = qMax(0, parser.value(watchOption).toInt());
     const bool probeAlive = parser.isSet(probeAliveOption);
     const int runs = qMax(1, parser.value(runsOption).toInt());
 
@@ -294,11 +368,11 @@ int main(int argc, char* argv[])
         settings.setValue(QLatin1String(key), false);
     settings.setValue(QStringLiteral("showHelp"), QStringLiteral("0"));
     const bool viaTracker = parser.value(discoveryOption) != QLatin1String("peer");
-    int seederPort = 0;
+    QList<QPair<QString, int>> swarm;
     HttpServer tracker;
     tracker.handler = [&](const QString&) {
         HttpServer::Response response;
-        response.body = Seeder::trackerReply(QStringLiteral("127.0.0.1"), seederPort);
+        response.body = Seeder::trackerReply(swarm);
         return response;
     };
     if (viaTracker) {
@@ -330,38 +404,50 @@ int main(int argc, char* argv[])
         std::printf("warning: the start-up commands were still queued after 10 s\n");
     backEnd.command(QStringLiteral("busy|stop"));
     QObject* video = backEnd.find(QStringLiteral("_PLAYER_"))->property("m_player").value<QObject*>();
+    QObject* tvPage = backEnd.find(QStringLiteral("_PAGE_TV_"));
     QTest::qWait(1000);
     std::printf("resident before the first case (window, back end, idle player): %.0f MiB\n", currentRss());
     std::printf("the seeder is found through %s\n", viaTracker ? "a tracker on loopback" : "its address handed to the torrent");
 
-    const QList<Cell> allCells{{"A", 512, 2}, {"B", 2048, 1}, {"C", 1024, 8}};
+    // D: a swarm of four seeders on their own addresses, each capped and 20 ms away each way.
+    const QList<Cell> allCells{{"A", 512, 2}, {"B", 2048, 1}, {"C", 1024, 8}, {"D", 1024, 0.5, 4, 20}};
     const QList<QPair<QString, QString>> containers{
         {"mp4-first", "first.mp4"}, {"mp4-end", "end.mp4"}, {"mkv", "episode.mkv"}};
     const QStringList wanted = parser.value(cellsOption).split(QLatin1Char(','));
     QStringList lines;
 
-    std::printf("\n%-4s %-10s %-9s %-12s %-12s %-12s %-7s %-6s %-8s %-6s\n", "cell", "container", "play|",
-                "picture", "seek 50%", "(range)", "bound", "ratio", "MiB pre", "RSS");
+    std::printf("\n%-4s %-10s %-9s %-12s %-12s %-12s %-7s %-6s %-8s %-6s %-9s %-6s\n", "cell", "container",
+                "play|", "picture", "seek 50%", "(range)", "bound", "ratio", "MiB pre", "RSS", "falsewait", "gone");
     for (const Cell& cell : allCells) {
         if (!wanted.contains(cell.name))
             continue;
         const int rate = int(cell.capMiB * 1024 * 1024);
+        // The bound is set by what the whole swarm can send.
+        const int swarmRate = rate * cell.seeders;
         const qint64 pieceLength = qint64(cell.pieceKiB) * 1024;
         for (const auto& container : containers) {
             const QString path = media + QLatin1Char('/') + container.second;
             const qint64 fileSize = QFileInfo(path).size();
-            const double bound = double(boundBytes(neededRanges(path), pieceLength, fileSize)) / rate;
+            const double bound = double(boundBytes(neededRanges(path), pieceLength, fileSize)) / swarmRate;
             Figures f;
             resetPeakRss();
             for (int run = 0; run < runs; ++run) {
-                SeederProcess seeder;
-                if (!seeder.start(path, pieceLength, rate,
-                                  qEnvironmentVariableIsSet("ZEBO_BENCH_DIALIN") ? backEnd.m_torrent.listenPort() : 0)) {
-                    std::fprintf(stderr, "the seeder did not start\n");
-                    return 1;
+                std::vector<std::unique_ptr<SeederProcess>> seeders;
+                swarm.clear();
+                for (int i = 0; i < cell.seeders; ++i) {
+                    seeders.push_back(std::make_unique<SeederProcess>());
+                    const QString address = cell.seeders == 1 ? QStringLiteral("127.0.0.1")
+                                                              : QStringLiteral("127.0.0.%1").arg(2 + i);
+                    if (!seeders.back()->start(path, pieceLength, rate,
+                                               qEnvironmentVariableIsSet("ZEBO_BENCH_DIALIN")
+                                                   ? backEnd.m_torrent.listenPort() : 0,
+                                               address, cell.delayMs)) {
+                        std::fprintf(stderr, "the seeder did not start\n");
+                        return 1;
+                    }
+                    swarm.append({address, seeders.back()->port});
                 }
-                const QString hash = seeder.hash;
-                seederPort = seeder.port;
+                const QString hash = seeders.front()->hash;
                 // Every run is a first play: no stored position to resume at, and no resume data
                 // that would hand over the torrent's metadata without fetching it.
                 const int logged = backEnd.m_playLog.find(2, hash, -1, QString());
@@ -378,9 +464,12 @@ int main(int argc, char* argv[])
                 sinceStart.restart();
                 // Stands for a catalogue episode, which the deployment's tracker announces.
                 backEnd.m_playback.found({hash, QStringLiteral("bench"), QStringLiteral("1"), QString()}, true);
-                if (!viaTracker)
-                    TorrentHandles::find(backEnd.m_torrent, hash)
-                        .connect_peer(lt::tcp::endpoint(lt::make_address("127.0.0.1"), std::uint16_t(seeder.port)));
+                if (!viaTracker) {
+                    for (const auto& peer : qAsConst(swarm))
+                        TorrentHandles::find(backEnd.m_torrent, hash)
+                            .connect_peer(lt::tcp::endpoint(lt::make_address(peer.first.toStdString()),
+                                                            std::uint16_t(peer.second)));
+                }
                 const bool played = QTest::qWaitFor([&] { return !commands.isEmpty(); }, 300000);
                 const double play = clock.elapsed() / 1000.0;
                 const bool shown = played && QTest::qWaitFor([&] {
@@ -399,10 +488,15 @@ int main(int argc, char* argv[])
                     if (!opened.wait(30000))
                         std::fprintf(stderr, "the extra probe did not answer\n");
                 }
+                std::unique_ptr<WaitMeter> meter;
+                if (shown)
+                    meter = std::make_unique<WaitMeter>(tvPage, video, f);
                 if (shown) {
                     f.picture << picture;
                     const lt::torrent_handle handle = TorrentHandles::find(backEnd.m_torrent, hash);
                     f.bytes << handle.status().total_payload_download / 1048576.0;
+                    // Watching on from the first picture, as a viewer would, before the jump.
+                    QTest::qWait(watchSeconds * 1000);
                     // Seek to the middle, far beyond what is downloaded: done when playback has
                     // restarted there (a keyframe seek lands up to one keyframe interval before)
                     // and a new picture from there is drawn.
@@ -423,12 +517,18 @@ int main(int argc, char* argv[])
                             framesThere = frames;
                         return frames > framesThere;
                     }, 120000);
-                    if (sought)
+                    if (sought) {
                         f.seek << clock.elapsed() / 1000.0;
+                        // The picture moves again: how long the waiting display stays after.
+                        clock.restart();
+                        if (QTest::qWaitFor([&] { return !WaitMeter::waiting(tvPage); }, 10000))
+                            f.gone << clock.elapsed() / 1000.0;
+                    }
                     // Memory while playing on: the demuxer fills its read-ahead and the decoder
                     // its queues only after the first seconds.
                     QTest::qWait(playSeconds * 1000);
                 }
+                meter.reset();
                 extraProbe.reset();
                 backEnd.command(QStringLiteral("eject"));
                 backEnd.command(QStringLiteral("torrent|remove|") + hash + QStringLiteral("|1"));
@@ -437,16 +537,17 @@ int main(int argc, char* argv[])
             const double rss = peakRss();
             const double rssEnd = currentRss();
             const double picture = median(f.picture);
-            std::printf("%-4s %-10s %8.2fs %8.2fs %11s %8.2fs %11s %6.2fs %6.2f %8.1f %6.0f\n", qPrintable(cell.name),
-                        qPrintable(container.first), median(f.play), picture, qPrintable(range(f.picture)),
-                        median(f.seek), qPrintable(range(f.seek)), bound, bound > 0 ? picture / bound : 0.0,
-                        median(f.bytes), rss);
+            const double falseWait = f.advancing > 0 ? 100.0 * f.falseWait / f.advancing : -1;
+            std::printf("%-4s %-10s %8.2fs %8.2fs %11s %8.2fs %11s %6.2fs %6.2f %8.1f %6.0f %8.1f%% %5.2fs\n",
+                        qPrintable(cell.name), qPrintable(container.first), median(f.play), picture,
+                        qPrintable(range(f.picture)), median(f.seek), qPrintable(range(f.seek)), bound,
+                        bound > 0 ? picture / bound : 0.0, median(f.bytes), rss, falseWait, median(f.gone));
             std::fflush(stdout);
             lines << QString::asprintf("CELL %s %s play=%.2f picture=%.2f bound=%.2f ratio=%.2f seek50=%.2f "
-                                       "mib=%.1f rss=%.0f runs=%d/%d rssEnd=%.0f",
+                                       "mib=%.1f rss=%.0f runs=%d/%d rssEnd=%.0f falsewait=%.1f gone=%.2f",
                                        qPrintable(cell.name), qPrintable(container.first), median(f.play), picture,
                                        bound, bound > 0 ? picture / bound : 0.0, median(f.seek), median(f.bytes), rss,
-                                       int(f.picture.size()), runs, rssEnd);
+                                       int(f.picture.size()), runs, rssEnd, falseWait, median(f.gone));
         }
     }
     std::printf("\n");

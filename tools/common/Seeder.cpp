@@ -114,10 +114,18 @@ void Seeder::announceToDht(const QString& hash)
 
 QByteArray Seeder::trackerReply(const QString& host, int port)
 {
-    bool isV4 = false;
-    const quint32 ip = QHostAddress(host).toIPv4Address(&isV4);
+    return trackerReply(QList<QPair<QString, int>>{{host, port}});
+}
+
+QByteArray Seeder::trackerReply(const QList<QPair<QString, int>>& list)
+{
     QByteArray peers;
-    if (isV4 && port > 0 && port < 65536) {
+    for (const auto& peer : list) {
+        bool isV4 = false;
+        const quint32 ip = QHostAddress(peer.first).toIPv4Address(&isV4);
+        const int port = peer.second;
+        if (!isV4 || port <= 0 || port >= 65536)
+            continue;
         for (int shift = 24; shift >= 0; shift -= 8)
             peers.append(char((ip >> shift) & 0xff));
         peers.append(char(port >> 8)).append(char(port & 0xff));

@@ -44,6 +44,8 @@ public:
     // The body of a tracker's announce reply that hands out one IPv4 peer, host:port (compact,
     // BEP 23); no peers when host is not IPv4 or port is not set.
     static QByteArray trackerReply(const QString& host, int port);
+    // The same with every IPv4 peer of the list.
+    static QByteArray trackerReply(const QList<QPair<QString, int>>& peers);
 
     // Writes size bytes of reproducible pseudo-random content.
     static bool makeFile(const QString& path, qint64 size, quint32 seed = 1);
