@@ -99,7 +99,7 @@ private slots:
         banner.write("banner");
         banner.close();
 
-        MediaControls controls(fixture.backEnd->m_bridge, *fixture.backEnd, fixture.backEnd->m_paths, fixture.backEnd->m_store);
+        MediaControls controls(fixture.backEnd->m_bridge, fixture.backEnd->m_queue, fixture.backEnd->m_paths, fixture.backEnd->m_store);
         QVERIFY(controls.isRegistered());
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop");
         QVERIFY(bus.isConnected());
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(fixture.start(BackEndFixture::mainScene()));
         fixture.backEnd->command("busy|stop");
         QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(fixture.root())));
-        MediaControls controls(fixture.backEnd->m_bridge, *fixture.backEnd, fixture.backEnd->m_paths, fixture.backEnd->m_store);
+        MediaControls controls(fixture.backEnd->m_bridge, fixture.backEnd->m_queue, fixture.backEnd->m_paths, fixture.backEnd->m_store);
         QVERIFY(controls.isRegistered());
         QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop-settable");
         ChangeRecorder recorder;
@@ -236,7 +236,7 @@ private slots:
         if (QDBusConnection::sessionBus().isConnected())
             QSKIP("a session bus is there");
         QVERIFY(fixture.start(BackEndFixture::mainScene()));
-        MediaControls controls(fixture.backEnd->m_bridge, *fixture.backEnd, fixture.backEnd->m_paths, fixture.backEnd->m_store);
+        MediaControls controls(fixture.backEnd->m_bridge, fixture.backEnd->m_queue, fixture.backEnd->m_paths, fixture.backEnd->m_store);
         QVERIFY(!controls.isRegistered());
         controls.playPause();
         QCOMPARE(controls.playbackStatus(), QString("Stopped"));

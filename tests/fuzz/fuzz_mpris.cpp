@@ -29,7 +29,7 @@ Stage& stage()
         st.backEnd = FuzzBackEnd::instance();
         // No session bus: the adaptors are driven directly, as the bus would call them.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zebo-fuzz-bus");
-        st.controls = new MediaControls(st.backEnd->m_bridge, *st.backEnd, st.backEnd->m_paths, st.backEnd->m_store);
+        st.controls = new MediaControls(st.backEnd->m_bridge, st.backEnd->m_queue, st.backEnd->m_paths, st.backEnd->m_store);
         st.player = new MprisPlayer(st.controls);
         st.root = new MprisRoot(st.controls);
         st.bar = st.backEnd->find(QStringLiteral("_PLAYER_"));

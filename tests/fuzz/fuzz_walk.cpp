@@ -12,7 +12,7 @@ class FuzzSearch : public Search
 {
 public:
     explicit FuzzSearch(BackEnd* b)
-        : Search(b->m_bridge, *b, b->m_paths, *b, b->m_playLog, b->m_playback)
+        : Search(b->m_bridge, b->m_queue, b->m_paths, b->m_store, b->m_playLog, b->m_playback)
     {
     }
     void answer(const QByteArray& body)
