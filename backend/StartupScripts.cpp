@@ -63,8 +63,12 @@ void StartupScripts::gotDownload()
 
 void StartupScripts::checkAge()
 {
-    if (m_lastCommandTime.secsTo(QDateTime::currentDateTime()) > 3600)
-        m_queue.command(QStringLiteral("get|command|update"));
+    if (m_lastCommandTime.secsTo(QDateTime::currentDateTime()) <= 3600)
+        return;
+    // Fetched beside the queue, as a retry is: a server that trickles or hangs must not hold what
+    // the user does meanwhile. Counted from now, so a request still running is not asked again.
+    m_lastCommandTime = QDateTime::currentDateTime();
+    retryScript();
 }
 
 void StartupScripts::gotCommand()

@@ -34,7 +34,7 @@ public:
     // A fetched script's text, run as the kind asked for it.
     void received(const QString& text, const QString& kind);
 
-    // The hourly check: a script older than an hour is fetched again.
+    // The hourly check: a script older than an hour is fetched again, beside the queue.
     void checkAge();
 
     // Pauses between attempts at a start-up script or catalogue that did not come.

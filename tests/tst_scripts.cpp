@@ -317,17 +317,28 @@ private slots:
         QCOMPARE(log().value(0), QString("setTextB:프로그램 목록을 받는 중입니다"));
     }
 
+    // The hourly update goes beside the queue: with the server hanging, a click is answered at
+    // once, and the script is asked for once, not at every check while it hangs.
     void hourlyUpdate()
     {
+        QSettings().setValue("deployment/httpTimeoutMs", 120000);
         startBackEnd();
-        backEnd->m_scripts.m_lastCommandTime = QDateTime::currentDateTime().addSecs(-3599);
+        const int asked = server->requests.count("/c");
+        const QDateTime young = QDateTime::currentDateTime().addSecs(-3599);
+        backEnd->m_scripts.m_lastCommandTime = young;
         backEnd->m_scripts.checkAge();
-        QVERIFY(CommandLog::lines().isEmpty());
+        QCOMPARE(backEnd->m_scripts.m_lastCommandTime, young);
+        HttpServer::Response hang;
+        hang.hang = true;
+        server->route("/c", hang);
         backEnd->m_scripts.m_lastCommandTime = QDateTime::currentDateTime().addSecs(-3601);
-        server->route("/c", QByteArray());
         backEnd->m_scripts.checkAge();
-        QCOMPARE(CommandLog::lines().value(0), QString("get|command|update"));
-        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
+        backEnd->m_scripts.checkAge();
+        QTRY_VERIFY_WITH_TIMEOUT(server->requests.count("/c") == asked + 1, 10000);
+        backEnd->command("update|program|a|1");
+        QTRY_VERIFY_WITH_TIMEOUT(!log().filter(QRegularExpression("^program:")).isEmpty(), 10000);
+        QVERIFY(backEnd->m_queue.lines().isEmpty());
+        QCOMPARE(server->requests.count("/c"), asked + 1);
         QVERIFY(backEnd->m_scripts.m_lastCommandTime.secsTo(QDateTime::currentDateTime()) < 5);
     }
 
