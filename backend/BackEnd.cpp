@@ -267,6 +267,10 @@ bool BackEnd::execute(const QString& line)
         m_monitor.start(f.at(1), f.at(2), f.at(3), f.at(4) == QLatin1String("1"));
         return false;
     }
+    if (verb == QLatin1String("file") && n == 2) {
+        m_monitor.switchFile(f.at(1).toInt());
+        return false;
+    }
     if (verb == QLatin1String("eject") && n == 1) {
         eject();
         return false;

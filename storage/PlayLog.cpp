@@ -4,6 +4,7 @@
 #include "storage/FileUtil.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace {
 constexpr int kSaveDelayMs = 3000;
@@ -36,7 +37,12 @@ QString PlayLog::begin(const QString& id, const QString& episode, const QString&
         QStringList entry = m_entries.takeAt(i);
         entry[3] = date;
         entry[4] = now.value(1);
-        position = entry.at(5);
+        // The position is the file's: another file of the same torrent starts from its beginning.
+        if (QFileInfo(entry.at(6)).fileName() == QFileInfo(file).fileName())
+            position = entry.at(5);
+        else
+            entry[5] = position;
+        entry[6] = file;
         m_entries.append(entry);
     } else {
         m_entries.append({id, episode, hash, date, now.value(1), QStringLiteral("0"), file, title});

@@ -24,7 +24,7 @@ public:
     // Reads the play log of the profile's history folder.
     void open();
     // An episode begins: its record moves to the end with the time of now, or is made. Returns
-    // the position to go on from, in ms ("0" for a new one).
+    // the position to go on from, in ms ("0" for a new one, or for another file of its torrent).
     QString begin(const QString& id, const QString& episode, const QString& hash, const QString& file,
                   const QString& title);
     // Where the episode is now; a hash without a record is ignored.
