@@ -35,6 +35,12 @@ Rectangle {
     property var m_files: []
     property var m_fileIndexes: []
     property int m_fileRow: -1
+    // The episodes of the programme aired before and after the one playing, as the catalogue
+    // lists them; empty when there is none.
+    property string m_prevEpisode: ""
+    property string m_prevDate: ""
+    property string m_nextEpisode: ""
+    property string m_nextDate: ""
     property alias m_b_mute: i_player_mute
     // The speeds the bar offers; the audio keeps its pitch at each.
     readonly property var m_speeds: [0.5, 0.75, 1, 1.25, 1.5, 1.75, 2]
@@ -397,6 +403,22 @@ Rectangle {
         m_fileRow = current
         if (i_player_choice.visible && i_player_choice.m_kind === "file")
             i_player_choice.close()
+    }
+    function setNeighbours(n) {
+        m_prevEpisode = n.prevEpisode || ""
+        m_prevDate = n.prevDate || ""
+        m_nextEpisode = n.nextEpisode || ""
+        m_nextDate = n.nextDate || ""
+    }
+    // The next (1) or previous (-1) episode of the programme, watched as with 바로보기.
+    function goEpisode(step) {
+        var episode = step > 0 ? m_nextEpisode : m_prevEpisode
+        var date = step > 0 ? m_nextDate : m_prevDate
+        if (m_id === "" || episode === "")
+            return false
+        i_page_tv.cancelNext()
+        i_main.command("search|start|" + m_id + "|" + episode + "|" + date + "|1")
+        return true
     }
     function showFiles() {
         if (i_main.m_rm || m_files.length < 2)

@@ -5,6 +5,7 @@
 #include "deployment/Deployment.h"
 #include "backend/Platform.h"
 #include "storage/FileUtil.h"
+#include "stream/EpisodeNeighbours.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -808,6 +809,7 @@ void BackEnd::play(const QStringList& f)
     if (title.isEmpty() && m_monitor.hash == hash)
         title = m_monitor.title;
     const QString position = m_playLog.begin(id, episode, hash, file, title);
+    callMethod(ObjectName::Player, QStringLiteral("setNeighbours"), EpisodeNeighbours::of(program(id), episode));
     callMethod(ObjectName::Player, QStringLiteral("playVideo"),
                QStringList{file, hash, id, episode, pause, position}.join(QLatin1Char('\t')));
 }
