@@ -553,7 +553,7 @@ Rectangle {
     }
     function logPosition() {
         if (m_hash !== "" && m_player.playbackState !== 0)
-            i_main.command("log|seek|" + m_hash + "|" + m_player.position)
+            i_main.command("log|seek|" + m_hash + "|" + m_player.position + "|" + Math.max(0, Math.round(m_player.duration)))
     }
 
     function playVideo(param) {

@@ -134,7 +134,8 @@ BackEnd::~BackEnd()
         const QString hash = bar->property("m_hash").toString();
         const QObject* player = bar->property("m_player").value<QObject*>();
         if (!hash.isEmpty() && player && player->property("playbackState").toInt() != 0)
-            logSeek(hash, QString::number(player->property("position").toInt()));
+            logSeek(hash, QString::number(player->property("position").toInt()),
+                    QString::number(player->property("duration").toLongLong()));
     }
     m_playLog.save();
 }
@@ -288,9 +289,9 @@ bool BackEnd::execute(const QString& line)
             qDebug() << "REFUSED: not a hash";
         return false;
     }
-    if (verb == QLatin1String("log") && n == 4 && f.at(1) == QLatin1String("seek")) {
+    if (verb == QLatin1String("log") && (n == 4 || n == 5) && f.at(1) == QLatin1String("seek")) {
         if (isHash(f.at(2)))
-            logSeek(f.at(2), f.at(3));
+            logSeek(f.at(2), f.at(3), f.value(4));
         else
             qDebug() << "REFUSED: not a hash";
         return false;
@@ -814,9 +815,10 @@ void BackEnd::play(const QStringList& f)
                QStringList{file, hash, id, episode, pause, position}.join(QLatin1Char('\t')));
 }
 
-void BackEnd::logSeek(const QString& hash, const QString& ms)
+void BackEnd::logSeek(const QString& hash, const QString& ms, const QString& duration)
 {
-    m_playLog.seek(hash, ms);
+    m_playLog.seek(hash, ms, duration);
+    callMethod(ObjectName::PageHistory, QStringLiteral("setSeek"), hash, ms, duration);
 }
 
 void BackEnd::queue(const QString& hash, const QString& pause)

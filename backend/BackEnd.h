@@ -136,7 +136,7 @@ private:
     void updateCache();
     void updateFileDialog(const QString& folder);
     void play(const QStringList& f);
-    void logSeek(const QString& hash, const QString& ms);
+    void logSeek(const QString& hash, const QString& ms, const QString& duration);
     void queue(const QString& hash, const QString& pause);
     void last();
     void eject();
