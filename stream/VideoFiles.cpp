@@ -43,7 +43,10 @@ QList<VideoFiles::File> VideoFiles::of(Torrent& torrent, const QString& hash)
 
 void VideoFiles::sortNaturally(QList<File>& files)
 {
-    QCollator collator;
+    // Qt compares plainly, numbers digit by digit, under the C locale whatever the mode asked
+    // for: a session started with LANG=C would list E10 before E2.
+    const QLocale system = QLocale::system();
+    QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English) : system);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(files.begin(), files.end(),

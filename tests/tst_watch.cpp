@@ -240,7 +240,7 @@ private slots:
                  qPrintable(QString("at %1, stored %2").arg(video()->property("position").toInt()).arg(position)));
         for (const QString& line : CommandLog::lines().mid(before)) {
             if (line.startsWith("log|seek|" + hash + "|"))
-                QVERIFY2(qAbs(line.section('|', 3).toInt() - position) < 2500, qPrintable(line));
+                QVERIFY2(qAbs(line.section('|', 3, 3).toInt() - position) < 2500, qPrintable(line));
         }
         QVERIFY(backEnd->m_playLog.m_entries.last().at(3).contains('.'));
     }
