@@ -28,7 +28,19 @@ Rectangle {
     property alias m_b_subtitles: i_player_subtitles
     property alias m_b_audio: i_player_audio
     property alias m_choice: i_player_choice
+    property alias m_b_files: i_player_files
     property alias m_b_speed: i_player_speed
+    // The torrent's video files when it has several (their rows and their indexes in the
+    // torrent), and the row of the one playing.
+    property var m_files: []
+    property var m_fileIndexes: []
+    property int m_fileRow: -1
+    // The episodes of the programme aired before and after the one playing, as the catalogue
+    // lists them; empty when there is none.
+    property string m_prevEpisode: ""
+    property string m_prevDate: ""
+    property string m_nextEpisode: ""
+    property string m_nextDate: ""
     property alias m_b_mute: i_player_mute
     // The speeds the bar offers; the audio keeps its pitch at each.
     readonly property var m_speeds: [0.5, 0.75, 1, 1.25, 1.5, 1.75, 2]
@@ -44,7 +56,7 @@ Rectangle {
     CRow {
         id: i_player_row
         anchors.fill: parent
-        m_ratio: [4, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3]
+        m_ratio: [4, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3]
         opacity: 1
         SequentialAnimation on opacity {
             running: i_main.m_rm
@@ -150,6 +162,15 @@ Rectangle {
             onClicked: i_player_bar.showTracks("audio")
         }
         CButton {
+            id: i_player_files
+            objectName: "_FILES_"
+            m_source: "qrc:/_img/folder.svg"
+            m_image.scale: 0.85
+            enabled: !i_main.m_rm && i_player_bar.m_files.length > 1
+            opacity: enabled ? 1 : 0.4
+            onClicked: i_player_bar.showFiles()
+        }
+        CButton {
             id: i_player_speed
             objectName: "_SPEED_"
             m_source: "qrc:/_img/speed.svg"
@@ -212,11 +233,14 @@ Rectangle {
         property var m_ids: []
         y: -height - i_player_bar.height * 0.15
         x: Math.min(i_player_bar.width - width - 4,
-                    Math.max(4, (m_kind === "sub" ? i_player_subtitles : m_kind === "audio" ? i_player_audio : i_player_speed).x
+                    Math.max(4, (m_kind === "sub" ? i_player_subtitles : m_kind === "audio" ? i_player_audio
+                                 : m_kind === "file" ? i_player_files : i_player_speed).x
                                 + i_player_subtitles.width / 2 - width / 2))
         onChosen: {
             if (m_kind === "speed")
                 i_player_bar.setSpeed(m_ids[index])
+            else if (m_kind === "file")
+                i_player_bar.chooseFile(m_ids[index])
             else
                 i_player_bar.chooseTrack(m_kind, m_ids[index])
         }
@@ -335,12 +359,12 @@ Rectangle {
     }
 
     function navTable(dy) {
-        return { t: [[i_player_position, "s", 10, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
+        return { t: [[i_player_position, "s", 11, 1, -1, -2], [i_player_prog, "bc", 0, 2, -1, -2],
                      [i_player_prev, "bc", 1, 3, -1, -2], [i_player_play, "bc", 2, 4, -1, -2],
                      [i_player_next, "bc", 3, 5, -1, -2], [i_player_subtitles, "bc", 4, 6, -1, -2],
-                     [i_player_audio, "bc", 5, 7, -1, -2], [i_player_speed, "bc", 6, 8, -1, -2],
-                     [i_player_mute, "bc", 7, 9, -1, -2], [i_player_full, "bc", 8, 10, -1, -2],
-                     [i_player_volume, "s", 9, 0, -1, -2]], s: 3 }
+                     [i_player_audio, "bc", 5, 7, -1, -2], [i_player_files, "bc", 6, 8, -1, -2],
+                     [i_player_speed, "bc", 7, 9, -1, -2], [i_player_mute, "bc", 8, 10, -1, -2],
+                     [i_player_full, "bc", 9, 11, -1, -2], [i_player_volume, "s", 10, 0, -1, -2]], s: 3 }
     }
 
     // m:ss, or h:mm:ss from an hour on.
@@ -371,6 +395,46 @@ Rectangle {
         i_player_choice.m_kind = "speed"
         i_player_choice.m_ids = m_speeds
         i_player_choice.open(rows, current)
+    }
+    // The back end's list of the torrent's video files; none when it has only one.
+    function setFiles(rows, indexes, current) {
+        m_files = rows
+        m_fileIndexes = indexes
+        m_fileRow = current
+        if (i_player_choice.visible && i_player_choice.m_kind === "file")
+            i_player_choice.close()
+    }
+    function setNeighbours(n) {
+        m_prevEpisode = n.prevEpisode || ""
+        m_prevDate = n.prevDate || ""
+        m_nextEpisode = n.nextEpisode || ""
+        m_nextDate = n.nextDate || ""
+    }
+    // The next (1) or previous (-1) episode of the programme, watched as with 바로보기.
+    function goEpisode(step) {
+        var episode = step > 0 ? m_nextEpisode : m_prevEpisode
+        var date = step > 0 ? m_nextDate : m_prevDate
+        if (m_id === "" || episode === "")
+            return false
+        i_page_tv.cancelNext()
+        i_main.command("search|start|" + m_id + "|" + episode + "|" + date + "|1")
+        return true
+    }
+    function showFiles() {
+        if (i_main.m_rm || m_files.length < 2)
+            return
+        if (i_player_choice.visible && i_player_choice.m_kind === "file") {
+            i_player_choice.close()
+            return
+        }
+        i_page_tv.clean(false)
+        i_player_choice.m_kind = "file"
+        i_player_choice.m_ids = m_fileIndexes
+        i_player_choice.open(m_files, m_fileRow)
+    }
+    function chooseFile(index) {
+        if (m_fileIndexes.indexOf(index) !== m_fileRow)
+            i_main.command("file|" + index)
     }
     function setSpeed(speed) {
         m_speed = speed
@@ -489,7 +553,7 @@ Rectangle {
     }
     function logPosition() {
         if (m_hash !== "" && m_player.playbackState !== 0)
-            i_main.command("log|seek|" + m_hash + "|" + m_player.position)
+            i_main.command("log|seek|" + m_hash + "|" + m_player.position + "|" + Math.max(0, Math.round(m_player.duration)))
     }
 
     function playVideo(param) {
@@ -503,7 +567,7 @@ Rectangle {
             f = [f.slice(0, f.length - 5).join("\t")].concat(f.slice(f.length - 5))
         if (!i_main.m_dt && f[4] === "0")
             i_page_tv.clean(true)
-        if (f[1] === m_hash) {
+        if (f[1] === m_hash && f[0] === m_fileName) {
             if (Number(f[4]) === 0) {
                 i_main_tab.m_currentIndex = 0
                 m_player.play()

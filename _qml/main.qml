@@ -248,6 +248,8 @@ ApplicationWindow {
     function back() {
         if (i_main_player.choiceKey("back")) {
             // the track list closed
+        } else if (i_page_tv.m_nextIn > 0) {
+            i_page_tv.cancelNext()
         } else if (i_main_help.visible) {
             i_main_help.visible = false
         } else if (i_main_file_dialog.visible) {

@@ -120,7 +120,8 @@ BackEnd::~BackEnd()
         const QString hash = bar->property("m_hash").toString();
         const QObject* player = bar->property("m_player").value<QObject*>();
         if (!hash.isEmpty() && player && player->property("playbackState").toInt() != 0)
-            m_episodes.logSeek(hash, QString::number(player->property("position").toInt()));
+            m_episodes.logSeek(hash, QString::number(player->property("position").toInt()),
+                               QString::number(player->property("duration").toLongLong()));
     }
     m_playLog.save();
 }
@@ -142,6 +143,7 @@ const QHash<QString, BackEnd::Handler>& BackEnd::verbs()
         {QStringLiteral("update"), &BackEnd::update},     {QStringLiteral("search"), &BackEnd::search},
         {QStringLiteral("torrent"), &BackEnd::torrent},   {QStringLiteral("open"), &BackEnd::open},
         {QStringLiteral("help"), &BackEnd::help},         {QStringLiteral("quit"), &BackEnd::quit},
+        {QStringLiteral("file"), &BackEnd::file},
     };
     return table;
 }
@@ -249,6 +251,13 @@ bool BackEnd::monitor(const QStringList& f)
     return false;
 }
 
+bool BackEnd::file(const QStringList& f)
+{
+    if (f.size() == 2)
+        m_monitor.switchFile(f.at(1).toInt());
+    return false;
+}
+
 bool BackEnd::eject(const QStringList& f)
 {
     if (f.size() == 1)
@@ -272,8 +281,9 @@ bool BackEnd::queue(const QStringList& f)
 
 bool BackEnd::log(const QStringList& f)
 {
-    if (f.size() == 4 && f.at(1) == QLatin1String("seek") && !refuseUnlessHash(f.at(2)))
-        m_episodes.logSeek(f.at(2), f.at(3));
+    // log|seek|hash|ms, with the episode's length after it when the player knows it.
+    if ((f.size() == 4 || f.size() == 5) && f.at(1) == QLatin1String("seek") && !refuseUnlessHash(f.at(2)))
+        m_episodes.logSeek(f.at(2), f.at(3), f.value(4));
     return false;
 }
 

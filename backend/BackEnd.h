@@ -111,6 +111,7 @@ private:
     bool subtitle(const QStringList& f);
     bool stop(const QStringList& f);
     bool monitor(const QStringList& f);
+    bool file(const QStringList& f);
     bool eject(const QStringList& f);
     bool last(const QStringList& f);
     bool queue(const QStringList& f);

@@ -4,6 +4,7 @@
 #include "storage/FileUtil.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 namespace {
 constexpr int kSaveDelayMs = 3000;
@@ -36,7 +37,12 @@ QString PlayLog::begin(const QString& id, const QString& episode, const QString&
         QStringList entry = m_entries.takeAt(i);
         entry[3] = date;
         entry[4] = now.value(1);
-        position = entry.at(5);
+        // The position is the file's: another file of the same torrent starts from its beginning.
+        if (QFileInfo(entry.at(6)).fileName() == QFileInfo(file).fileName())
+            position = entry.at(5);
+        else
+            entry[5] = position;
+        entry[6] = file;
         m_entries.append(entry);
     } else {
         m_entries.append({id, episode, hash, date, now.value(1), QStringLiteral("0"), file, title});
@@ -45,15 +51,25 @@ QString PlayLog::begin(const QString& id, const QString& episode, const QString&
     return position;
 }
 
-void PlayLog::seek(const QString& hash, const QString& ms)
+void PlayLog::seek(const QString& hash, const QString& ms, const QString& duration)
 {
     const int i = find(2, hash, -1, QString());
     if (i < 0 || m_entries.at(i).size() < 8)
         return;
-    if (m_entries.at(i).at(5) != ms && !m_saveTimer.isActive())
+    QStringList& entry = m_entries[i];
+    const bool withDuration = duration.toLongLong() > 0;
+    if ((entry.at(5) != ms || (withDuration && entry.value(8) != duration)) && !m_saveTimer.isActive())
         m_saveTimer.start();
-    m_entries[i][5] = ms;
-    updateRecord(m_entries.at(i).at(2), QJsonObject{{QStringLiteral("seek"), ms.toDouble()}});
+    entry[5] = ms;
+    QJsonObject fields{{QStringLiteral("seek"), ms.toDouble()}};
+    if (withDuration) {
+        if (entry.size() < 9)
+            entry.append(duration);
+        else
+            entry[8] = duration;
+        fields.insert(QStringLiteral("duration"), duration.toDouble());
+    }
+    updateRecord(entry.at(2), fields);
 }
 
 void PlayLog::forget(const QString& hash)

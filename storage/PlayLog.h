@@ -10,7 +10,8 @@
 struct Paths;
 
 // What was watched: the play log (one record per episode, the newest last: programme id,
-// episode, hash, date, time, position in ms, file, title) and the history record of each
+// episode, hash, date, time, position in ms, file, title and, once known, duration in ms) and
+// the history record of each
 // episode (history/<hash>, JSON). Positions reach the disk a few seconds after they change at
 // the latest, so a crash or a kill loses no more than that; a burst of seeks is written once.
 class PlayLog : public QObject, public ListFile
@@ -24,11 +25,12 @@ public:
     // Reads the play log of the profile's history folder.
     void open();
     // An episode begins: its record moves to the end with the time of now, or is made. Returns
-    // the position to go on from, in ms ("0" for a new one).
+    // the position to go on from, in ms ("0" for a new one, or for another file of its torrent).
     QString begin(const QString& id, const QString& episode, const QString& hash, const QString& file,
                   const QString& title);
-    // Where the episode is now; a hash without a record is ignored.
-    void seek(const QString& hash, const QString& ms);
+    // Where the episode is now, and how long it is when known (the record's ninth field, which
+    // older records lack); a hash without a record is ignored.
+    void seek(const QString& hash, const QString& ms, const QString& duration = QString());
     // The episode's files are gone: so is its record.
     void forget(const QString& hash);
 

@@ -105,6 +105,8 @@ void MediaControls::attach()
     link(p, "m_idChanged()", "trackChanged()");
     link(p, "m_episodeChanged()", "trackChanged()");
     link(v, "durationChanged()", "trackChanged()");
+    link(p, "m_nextEpisodeChanged()", "neighboursChanged()");
+    link(p, "m_prevEpisodeChanged()", "neighboursChanged()");
     link(v, "playbackStateChanged()", "statusChanged()");
     link(v, "seekFinished()", "seekFinished()");
     link(v, "volumeChanged()", "volumeChanged()");
@@ -121,7 +123,7 @@ void MediaControls::statusChanged()
 
 void MediaControls::trackChanged()
 {
-    notify(kPlayerInterface, {QStringLiteral("Metadata")});
+    notify(kPlayerInterface, {QStringLiteral("Metadata"), QStringLiteral("CanGoNext"), QStringLiteral("CanGoPrevious")});
 }
 
 void MediaControls::volumeChanged()
@@ -156,6 +158,10 @@ QVariant MediaControls::value(const QString& property) const
         return rate();
     if (property == QLatin1String("Fullscreen"))
         return fullScreen();
+    if (property == QLatin1String("CanGoNext"))
+        return canGo(1);
+    if (property == QLatin1String("CanGoPrevious"))
+        return canGo(-1);
     return hasMedia();
 }
 
@@ -189,6 +195,24 @@ void MediaControls::notify(const char* interface, const QStringList& properties)
 }
 
 // ---- what the desktop reads ----------------------------------------------------------------
+
+bool MediaControls::canGo(int step) const
+{
+    QObject* p = player();
+    return p && !p->property("m_id").toString().isEmpty()
+           && !p->property(step > 0 ? "m_nextEpisode" : "m_prevEpisode").toString().isEmpty();
+}
+
+void MediaControls::goEpisode(int step)
+{
+    if (canGo(step))
+        m_bridge.callMethod(ObjectName::Player, QStringLiteral("goEpisode"), step);
+}
+
+void MediaControls::neighboursChanged()
+{
+    notify(kPlayerInterface, {QStringLiteral("CanGoNext"), QStringLiteral("CanGoPrevious")});
+}
 
 bool MediaControls::hasMedia() const
 {

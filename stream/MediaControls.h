@@ -35,6 +35,8 @@ public:
     double rate() const;
     bool fullScreen() const;
     bool hasMedia() const;
+    // Whether the catalogue has an episode of the programme after (1) or before (-1) this one.
+    bool canGo(int step) const;
 
     // What the adaptors ask for.
     void playPause();
@@ -47,6 +49,8 @@ public:
     void setVolume(double volume);
     void setRate(double rate);
     void setFullScreen(bool on);
+    // The next (1) or previous (-1) episode, watched as with 바로보기.
+    void goEpisode(int step);
     void raise();
     void quit();
 
@@ -63,6 +67,7 @@ private slots:
     void volumeChanged();
     void rateChanged();
     void fullScreenChanged();
+    void neighboursChanged();
 
 private:
     QObject* player() const;

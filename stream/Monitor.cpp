@@ -15,6 +15,7 @@
 #include "stream/StreamRegistry.h"
 #include "stream/SubtitleFiles.h"
 #include "stream/TorrentHandles.h"
+#include "stream/VideoFiles.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -26,6 +27,8 @@
 #include <libtorrent/torrent_handle.hpp>
 #include <libtorrent/torrent_info.hpp>
 #include <libtorrent/torrent_status.hpp>
+
+#include <algorithm>
 
 namespace {
 constexpr qint64 kHeadBytes = 14680064; // 14 MiB
@@ -146,9 +149,10 @@ QList<QPair<double, double>> Monitor::presentRanges(const QBitArray& have, qint6
     return ranges;
 }
 
-void Monitor::start(QString h, QString id, QString ep, bool play)
+void Monitor::start(QString h, QString id, QString ep, bool play, int file)
 {
     stop();
+    fileIndex = file;
     m_playback.setStreaming(h);
     hash = h;
     programId = id;
@@ -187,6 +191,7 @@ void Monitor::stop()
         restorePriorities();
     if (!filePath.isEmpty())
         StreamRegistry::remove(filePath);
+    m_bridge.callMethod(ObjectName::Player, QStringLiteral("setFiles"), QStringList(), QVariantList(), -1);
 }
 
 bool Monitor::prepare()
@@ -209,9 +214,9 @@ bool Monitor::prepare()
     for (int i = 0; i < pieceCount; ++i)
         piecePercent.append(0);
 
-    const int largest = TorrentHandles::largestFile(handle);
+    fileIndex = chooseFile(fileIndex);
     const lt::file_storage& files = d->torrentInfo->files();
-    const lt::file_index_t index(largest);
+    const lt::file_index_t index(fileIndex);
     filePath = QFileInfo(m_paths.cache + QLatin1Char('/') + hash + QLatin1Char('/')
                          + QString::fromStdString(files.file_path(index)))
                    .absoluteFilePath();
@@ -219,6 +224,8 @@ bool Monitor::prepare()
     entry.handle = handle;
     entry.offset = d->fileOffset = files.file_offset(index);
     entry.size = d->fileSize = files.file_size(index);
+    firstPiece = int(d->fileOffset / pieceLength);
+    lastPiece = int((d->fileOffset + qMax<qint64>(1, d->fileSize) - 1) / pieceLength);
     entry.pieceLength = pieceLength;
     entry.pieceCount = pieceCount;
     StreamRegistry::add(filePath, entry);
@@ -262,6 +269,7 @@ bool Monitor::prepare()
     // fetched in order meanwhile would stand in the peers' queues before an index at the end.
     // The file's first piece is read first whatever the container: it stays wanted, which also
     // keeps the peers from choking a torrent that momentarily wants nothing.
+    wantOnlyThisFile();
     if (!handle.status({}).is_seeding) {
         std::vector<lt::download_priority_t> none(std::size_t(pieceCount), lt::dont_download);
         none[std::size_t(d->fileOffset / pieceLength)] = lt::top_priority;
@@ -301,6 +309,52 @@ void Monitor::identify(const QString& fileName)
     }
 }
 
+int Monitor::chooseFile(int asked)
+{
+    const QList<VideoFiles::File> videos = VideoFiles::of(m_torrent, hash);
+    const auto isVideo = [&videos](int index) {
+        return std::any_of(videos.begin(), videos.end(), [index](const VideoFiles::File& f) { return f.index == index; });
+    };
+    int chosen = asked;
+    if (!isVideo(chosen))
+        chosen = m_playLog.record(hash).value(QStringLiteral("fileIndex")).toInt(-1);
+    if (!isVideo(chosen))
+        chosen = TorrentHandles::largestFile(d->handle);
+    QStringList rows;
+    QVariantList indexes;
+    int current = -1;
+    if (videos.size() > 1) {
+        for (const VideoFiles::File& file : videos) {
+            if (file.index == chosen)
+                current = rows.size();
+            rows.append(VideoFiles::label(file));
+            indexes.append(file.index);
+        }
+    }
+    m_bridge.callMethod(ObjectName::Player, QStringLiteral("setFiles"), rows, indexes, current);
+    return chosen;
+}
+
+void Monitor::wantOnlyThisFile()
+{
+    const lt::file_storage& files = d->torrentInfo->files();
+    std::vector<lt::download_priority_t> priorities(std::size_t(files.num_files()), lt::dont_download);
+    priorities[std::size_t(fileIndex)] = lt::default_priority;
+    for (const int i : qAsConst(d->subtitles))
+        priorities[std::size_t(i)] = lt::default_priority;
+    // File priorities set piece priorities in turn: they go first, the pieces' own after them.
+    d->handle.prioritize_files(priorities);
+}
+
+void Monitor::switchFile(int index)
+{
+    if (hash.isEmpty() || index == fileIndex)
+        return;
+    // The file playing is let go before its reader and its place in the stream registry.
+    m_bridge.callMethod(ObjectName::Player, QStringLiteral("stopVideo"));
+    start(hash, programId, episode, true, index);
+}
+
 void Monitor::restorePriorities()
 {
     if (!d->handle.is_valid() || pieceCount <= 0)
@@ -309,9 +363,9 @@ void Monitor::restorePriorities()
         // The head window first, then everything else in order. The file's last piece comes with
         // the head: a Matroska file keeps its seek index (cues) there, and a seek that has to
         // fetch it first waits a piece longer.
-        std::vector<lt::download_priority_t> priorities(std::size_t(pieceCount), lt::default_priority);
-        for (int i = 0; i < headPieces && i < pieceCount; ++i)
-            priorities[std::size_t(i)] = lt::top_priority;
+        std::vector<lt::download_priority_t> priorities(std::size_t(pieceCount), lt::dont_download);
+        for (int i = firstPiece; i <= lastPiece && i < pieceCount; ++i)
+            priorities[std::size_t(i)] = i < firstPiece + headPieces ? lt::top_priority : lt::default_priority;
         if (d->fileSize > 0) {
             const qint64 last = (d->fileOffset + d->fileSize - 1) / pieceLength;
             if (last >= 0 && last < pieceCount)
@@ -332,6 +386,7 @@ void Monitor::saveRecord(bool progressOnly)
     }
     const QStringList now = isoNow().split(QLatin1Char('T'));
     QJsonObject fields{{QStringLiteral("filePath"), filePath},
+                       {QStringLiteral("fileIndex"), fileIndex},
                        {QStringLiteral("fileName"), QFileInfo(filePath).fileName()},
                        {QStringLiteral("hash"), hash},
                        {QStringLiteral("id"), programId},
@@ -417,7 +472,7 @@ void Monitor::checkTorrent()
     if (deadlineMs == 0 && state == QLatin1String("updating")
         && d->status.download_payload_rate >= kDeadlineRate) {
         deadlineMs = deadlineFor(pieceLength);
-        for (int i = 0; i < headPieces; ++i) {
+        for (int i = firstPiece; i < firstPiece + headPieces && i <= lastPiece; ++i) {
             if (countPresent(i, i + 1) == 0)
                 handle.set_piece_deadline(lt::piece_index_t(i), deadlineMs);
         }
@@ -429,7 +484,8 @@ void Monitor::checkTorrent()
         m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QStringLiteral("_BufferingW"),
                       QStringLiteral(" ") + QString::number(waitPercent()) + QLatin1Char('%'));
     } else if (state == QLatin1String("buffering2")) {
-        if (countPresent(pieceCount - tailPieces, pieceCount) >= tailPieces && ticks % 3 == 0)
+        const int tail = qMin(tailPieces, lastPiece - firstPiece + 1);
+        if (countPresent(lastPiece + 1 - tail, lastPiece + 1) >= tail && ticks % 3 == 0)
             probe.play(filePath);
     } else if (state == QLatin1String("approved")) {
         handOver();
@@ -499,10 +555,11 @@ void Monitor::error(QString message)
         m_bridge.callMethod(ObjectName::Play, QStringLiteral("rotate"), QStringLiteral("2"));
         lt::torrent_handle& handle = d->handle;
         restorePriorities();
-        for (int i = pieceCount - 1; i >= pieceCount - tailPieces; --i)
+        const int tailStart = qMax(firstPiece, lastPiece + 1 - tailPieces);
+        for (int i = lastPiece; i >= tailStart; --i)
             handle.piece_priority(lt::piece_index_t(i), lt::top_priority);
         if (d->status.download_payload_rate >= kTailDeadlineRate && tailPieces > 0) {
-            for (int i = pieceCount - 1; i >= pieceCount - tailPieces; --i)
+            for (int i = lastPiece; i >= tailStart; --i)
                 handle.set_piece_deadline(lt::piece_index_t(i), deadlineMs);
         }
     }

@@ -34,8 +34,12 @@ public:
             CommandSink& sink, const Paths& paths, CatalogueView& catalogue);
     ~Monitor() override;
 
-    void start(QString hash, QString programId, QString episode, bool autoPlay);
+    // fileIndex: the video file of the torrent to play; -1 for the one its history record names,
+    // or else the largest.
+    void start(QString hash, QString programId, QString episode, bool autoPlay, int fileIndex = -1);
     void stop();
+    // Another video file of the torrent streaming takes the place of the one playing.
+    void switchFile(int fileIndex);
     // Started on this torrent and not stopped since.
     bool watching(const QString& torrent) const { return checkTimer.isActive() && hash == torrent; }
     bool prepare();
@@ -57,6 +61,8 @@ public:
     QString programId;
     QString episode;
     QString filePath;
+    // The index in the torrent of the file streaming.
+    int fileIndex = -1;
     QString title;
     // The air date ("yyyy.MM.dd") when known.
     QString airDate;
@@ -75,6 +81,9 @@ public:
     qint32 headPieces = 0;
     qint32 tailPieces = 0;
     qint32 pieceCount = 0;
+    // The pieces the file streaming spans.
+    qint32 firstPiece = 0;
+    qint32 lastPiece = 0;
     // The pieces that were present when the probe had found the tracks (for tests and figures).
     QBitArray presentAtPlay;
 
@@ -110,6 +119,11 @@ private:
     void showRanges();
     QBitArray presentPieces() const;
     void saveRecord(bool progressOnly);
+    // The file asked for when it is one of the torrent's videos, else the record's, else the
+    // largest; the player bar gets the list when there is a choice.
+    int chooseFile(int asked);
+    // Only the file streaming and its subtitle files are wanted: the others stay off the disk.
+    void wantOnlyThisFile();
     // Title, episode and air date of the episode (see Monitor.cpp).
     void identify(const QString& fileName);
 };

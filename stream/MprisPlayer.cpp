@@ -44,6 +44,26 @@ qlonglong MprisPlayer::position() const
     return m_controls->positionUs();
 }
 
+bool MprisPlayer::canGoNext() const
+{
+    return m_controls->canGo(1);
+}
+
+bool MprisPlayer::canGoPrevious() const
+{
+    return m_controls->canGo(-1);
+}
+
+void MprisPlayer::Next()
+{
+    m_controls->goEpisode(1);
+}
+
+void MprisPlayer::Previous()
+{
+    m_controls->goEpisode(-1);
+}
+
 bool MprisPlayer::canPlay() const
 {
     return m_controls->hasMedia();

@@ -6,8 +6,8 @@
 
 class MediaControls;
 
-// org.mpris.MediaPlayer2.Player: transport, position, rate and what plays. One episode at a
-// time: no next or previous.
+// org.mpris.MediaPlayer2.Player: transport, position, rate and what plays; next and previous are
+// the programme's neighbouring episodes in the catalogue.
 class MprisPlayer : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -19,8 +19,8 @@ class MprisPlayer : public QDBusAbstractAdaptor
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
-    Q_PROPERTY(bool CanGoNext READ no)
-    Q_PROPERTY(bool CanGoPrevious READ no)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
     Q_PROPERTY(bool CanPlay READ canPlay)
     Q_PROPERTY(bool CanPause READ canPlay)
     Q_PROPERTY(bool CanSeek READ canPlay)
@@ -38,13 +38,14 @@ public:
     double volume() const;
     void setVolume(double volume);
     qlonglong position() const;
-    bool no() const { return false; }
+    bool canGoNext() const;
+    bool canGoPrevious() const;
     bool yes() const { return true; }
     bool canPlay() const;
 
 public slots:
-    void Next() {}
-    void Previous() {}
+    void Next();
+    void Previous();
     void Pause();
     void PlayPause();
     void Stop();

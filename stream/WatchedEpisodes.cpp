@@ -8,6 +8,7 @@
 #include "storage/FileUtil.h"
 #include "storage/PlayLog.h"
 #include "stream/Cache.h"
+#include "stream/EpisodeNeighbours.h"
 #include "stream/Monitor.h"
 #include "stream/Playback.h"
 #include "stream/Torrent.h"
@@ -46,13 +47,16 @@ void WatchedEpisodes::play(const QString& file, const QString& hash, const QStri
     if (title.isEmpty() && m_monitor.hash == hash)
         title = m_monitor.title;
     const QString position = m_playLog.begin(id, episode, hash, file, title);
+    m_bridge.callMethod(ObjectName::Player, QStringLiteral("setNeighbours"),
+                        EpisodeNeighbours::of(m_catalogue.program(id), episode));
     m_bridge.callMethod(ObjectName::Player, QStringLiteral("playVideo"),
                         QStringList{file, hash, id, episode, pause, position}.join(QLatin1Char('\t')));
 }
 
-void WatchedEpisodes::logSeek(const QString& hash, const QString& ms)
+void WatchedEpisodes::logSeek(const QString& hash, const QString& ms, const QString& duration)
 {
-    m_playLog.seek(hash, ms);
+    m_playLog.seek(hash, ms, duration);
+    m_bridge.callMethod(ObjectName::PageHistory, QStringLiteral("setSeek"), hash, ms, duration);
 }
 
 void WatchedEpisodes::queue(const QString& hash, const QString& pause)

@@ -33,8 +33,8 @@ public:
     void eject();
     // "delete|cache|hash": files, torrent and record.
     void remove(const QString& hash);
-    // "log|seek|hash|ms".
-    void logSeek(const QString& hash, const QString& ms);
+    // "log|seek|hash|ms[|duration]": stored, and the history row's bar follows.
+    void logSeek(const QString& hash, const QString& ms, const QString& duration = QString());
 
 private:
     Torrent& m_torrent;

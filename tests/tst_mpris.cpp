@@ -231,6 +231,66 @@ private slots:
         fixture.stop();
     }
 
+    // Next and previous are the programme's neighbouring episodes in the catalogue: what the
+    // desktop is told it can do, and the episode the button then watches.
+    void neighbours_data()
+    {
+        QTest::addColumn<QString>("episode");
+        QTest::addColumn<bool>("canPrevious");
+        QTest::addColumn<bool>("canNext");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("watched"); // the search started; empty for none
+        QTest::newRow("first, next") << "1" << false << true << "Next" << "search|start|show|2|2026.12.12|1";
+        QTest::newRow("first, previous") << "1" << false << true << "Previous" << "";
+        QTest::newRow("middle, next") << "2" << true << true << "Next" << "search|start|show|3|2026.12.12|1";
+        QTest::newRow("middle, previous") << "2" << true << true << "Previous" << "search|start|show|1|2026.12.05|1";
+        QTest::newRow("last, next") << "3" << true << false << "Next" << "";
+        QTest::newRow("not listed") << "9" << false << false << "Previous" << "";
+    }
+    void neighbours()
+    {
+        QFETCH(QString, episode);
+        QFETCH(bool, canPrevious);
+        QFETCH(bool, canNext);
+        QFETCH(QString, method);
+        QFETCH(QString, watched);
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (run under dbus-run-session)");
+        QVERIFY(fixture.start(BackEndFixture::mainScene()));
+        fixture.backEnd->command("busy|stop");
+        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(fixture.root())));
+        saveJson(QJsonObject{{"id", "show"}, {"title", "쇼"},
+                             {"episode", QJsonObject{{"2026.12.05", "1"}, {"2026.12.12", "2|3"}}}},
+                 fixture.backEnd->m_pathProgram + "/show");
+        MediaControls controls(fixture.backEnd->m_bridge, fixture.backEnd->m_queue, fixture.backEnd->m_paths, fixture.backEnd->m_store);
+        QVERIFY(controls.isRegistered());
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop-neighbours");
+        ChangeRecorder recorder;
+        QVERIFY(bus.connect(MediaControls::kService, MediaControls::kPath, "org.freedesktop.DBus.Properties",
+                            "PropertiesChanged", &recorder, SLOT(changed(QString, QVariantMap, QStringList))));
+        QCOMPARE(property(bus, "CanGoNext").toBool(), false);
+        QCOMPARE(property(bus, "CanGoPrevious").toBool(), false);
+
+        fixture.backEnd->command("play|" + media.filePath("episode.mp4") + "|" + QString(40, 'f') + "|show|" + episode + "|0");
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 15000);
+        QTRY_COMPARE(property(bus, "CanGoNext").toBool(), canNext);
+        QCOMPARE(property(bus, "CanGoPrevious").toBool(), canPrevious);
+        if (canNext)
+            QTRY_VERIFY(ChangeRecorder::count(recorder.changes, "CanGoNext", true) > 0);
+        if (canPrevious)
+            QTRY_VERIFY(ChangeRecorder::count(recorder.changes, "CanGoPrevious", true) > 0);
+
+        QStringList lines;
+        connect(fixture.backEnd, &BackEnd::lineRan, this, [&lines](const QString& line) { lines << line; });
+        QCOMPARE(control(bus, method).type(), QDBusMessage::ReplyMessage);
+        // A line queued after the call marks where what it queued ends.
+        fixture.backEnd->command("cursor|show");
+        QTRY_VERIFY_WITH_TIMEOUT(lines.contains("cursor|show"), 10000);
+        const QStringList searches = lines.filter("search|start|");
+        QCOMPARE(searches, watched.isEmpty() ? QStringList() : QStringList{watched});
+        fixture.stop();
+    }
+
     void noSessionBus()
     {
         if (QDBusConnection::sessionBus().isConnected())

@@ -6,6 +6,7 @@
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "stream/TorrentHandles.h"
+#include "stream/VideoFiles.h"
 #include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
 
@@ -79,6 +80,30 @@ class TestTorrent : public QObject
     }
 
 private slots:
+    // The player bar lists a torrent's video files as a person counts episodes.
+    void naturalOrder_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("numbers by value") << QStringList{"Show.E10.mp4", "Show.E2.mp4", "Show.E1.mp4"}
+                                          << QStringList{"Show.E1.mp4", "Show.E2.mp4", "Show.E10.mp4"};
+        QTest::newRow("case ignored") << QStringList{"b/show.e02.mkv", "B/Show.E01.mkv"}
+                                      << QStringList{"B/Show.E01.mkv", "b/show.e02.mkv"};
+        QTest::newRow("parts") << QStringList{"Part 11.ts", "Part 9.ts"} << QStringList{"Part 9.ts", "Part 11.ts"};
+    }
+    void naturalOrder()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, sorted);
+        QList<VideoFiles::File> files;
+        for (int i = 0; i < paths.size(); ++i)
+            files.append({i, paths.at(i), 1});
+        VideoFiles::sortNaturally(files);
+        QStringList order;
+        for (const VideoFiles::File& f : files)
+            order << f.path;
+        QCOMPARE(order, sorted);
+    }
     void init()
     {
         commands = new CommandLog;

@@ -2,9 +2,11 @@
 
 #include "CommandLog.h"
 #include "SettledFrame.h"
+#include "MediaFixture.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
+#include "stream/VideoFiles.h"
 
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -307,6 +309,59 @@ private slots:
         frame.save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/subtitle-file.png"));
         QVERIFY2(rows.first >= 0, "no text drawn for the subtitle file");
         QVERIFY(rows.second < barTop - 1);
+    }
+
+    // A torrent of two episodes: the bar lists both in their order with the larger one
+    // playing; E01 picked with the keys plays, and E02, never wanted, stays off the disk. The
+    // pick is the history record's, so the episode opens with it again.
+    void fileInTheTorrent()
+    {
+        const QString dir = media.filePath("season");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(MediaFixture::makeVideo(dir + "/Show.E01.mp4", 12, 300, true));
+        QVERIFY(MediaFixture::makeVideo(dir + "/Show.E02.mp4", 12, 1200, true));
+        // A trickle until the pick, so that E02, opened first, has no whole piece by then.
+        Seeder seeder(8 * 1024);
+        const QString hash = seeder.seed(dir, 256 * 1024, nullptr, true);
+        QVERIFY(!hash.isEmpty());
+        startBackEnd();
+        backEnd->m_playback.found({hash, "season", "1", QString(), QString()}, false);
+        seeder.connectTo(backEnd->m_torrent.listenPort());
+
+        QTRY_COMPARE_WITH_TIMEOUT(player()->property("m_files").toStringList().size(), 2, 60000);
+        const QStringList rows = player()->property("m_files").toStringList();
+        QVERIFY2(rows.at(0).startsWith("Show.E01.mp4") && rows.at(1).startsWith("Show.E02.mp4"), qPrintable(rows.join(", ")));
+        QCOMPARE(player()->property("m_fileRow").toInt(), 1);
+        const QList<VideoFiles::File> files = VideoFiles::of(backEnd->m_torrent, hash);
+        QCOMPARE(files.size(), 2);
+        const int e01 = files.at(0).index;
+        const int e02 = files.at(1).index;
+
+        QMetaObject::invokeMethod(backEnd->find("_FILES_"), "clicked");
+        QTRY_VERIFY(choice()->property("visible").toBool());
+        QCOMPARE(choice()->property("m_rows").toStringList(), rows);
+        QCOMPARE(choice()->property("m_current").toInt(), 1);
+        QVERIFY(QDir().mkpath(ZEBO_BINARY_DIR "/screenshots/player"));
+        SettledFrame::grab(window()).save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/player/file-picker.png"));
+        QTest::keyClick(window(), Qt::Key_Up);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!choice()->property("visible").toBool());
+        seeder.setUploadRate(0);
+
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("source").toString().endsWith("/Show.E01.mp4"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(VideoFiles::progress(backEnd->m_torrent, hash).value(e01), files.at(0).size, 60000);
+        // E01 whole and playing on: a download that went on to the next file would be at it now.
+        const int position = video()->property("position").toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > position + 2000, 60000);
+        QCOMPARE(VideoFiles::progress(backEnd->m_torrent, hash).value(e02, -1), qint64(0));
+        QCOMPARE(player()->property("m_fileRow").toInt(), 0);
+        QCOMPARE(backEnd->m_playLog.record(hash).value("fileIndex").toInt(-1), e01);
+
+        // Opened again (as after a restart), the episode comes with E01.
+        backEnd->m_monitor.start(hash, "season", "1", false);
+        QVERIFY(backEnd->m_monitor.filePath.endsWith("/Show.E01.mp4"));
+        QCOMPARE(player()->property("m_fileRow").toInt(), 0);
     }
 
     // Elapsed and total time while the bar shows; speed by keys and from its list, as libmpv

@@ -220,7 +220,7 @@ private slots:
         QMetaObject::invokeMethod(player(), "playPause");
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
         const int position = video()->property("position").toInt();
-        QTRY_VERIFY(CommandLog::lines().contains(QString("log|seek|%1|%2").arg(hash).arg(position)));
+        QTRY_VERIFY(!CommandLog::lines().filter(QString("log|seek|%1|%2|").arg(hash).arg(position)).isEmpty());
         // The position reaches the play log and the history record, where the next play reads it.
         QCOMPARE(backEnd->m_playLog.m_entries.at(backEnd->m_playLog.find(2, hash, -1, QString())).at(5),
                  QString::number(position));
@@ -240,7 +240,7 @@ private slots:
                  qPrintable(QString("at %1, stored %2").arg(video()->property("position").toInt()).arg(position)));
         for (const QString& line : CommandLog::lines().mid(before)) {
             if (line.startsWith("log|seek|" + hash + "|"))
-                QVERIFY2(qAbs(line.section('|', 3).toInt() - position) < 2500, qPrintable(line));
+                QVERIFY2(qAbs(line.section('|', 3, 3).toInt() - position) < 2500, qPrintable(line));
         }
         QVERIFY(backEnd->m_playLog.m_entries.last().at(3).contains('.'));
     }

@@ -61,7 +61,7 @@ Rectangle {
         // is about data that came.
         function onBufferingChanged() { i_tv.m_waitShown = 0 }
         function onBufferingPercentChanged() { i_tv.noteWait(i_tv_video.bufferingPercent) }
-        function onSourceChanged() { i_tv.m_ended = false }
+        function onSourceChanged() { i_tv.m_ended = false; i_tv.m_nextIn = 0 }
         function onPlaying() { i_tv.m_ended = false }
     }
 
@@ -330,6 +330,62 @@ Rectangle {
     }
     function ended() {
         m_ended = true
+        if (i_main_player.m_nextEpisode !== "" && !i_main.m_rm)
+            m_nextIn = m_nextSeconds
+    }
+    // The countdown to the next episode stops, and nothing starts.
+    function cancelNext() {
+        m_nextIn = 0
+    }
+
+    // At the end of an episode with a next one in the catalogue: seconds left before it starts,
+    // 0 when none is offered.
+    property int m_nextIn: 0
+    readonly property int m_nextSeconds: 10
+    Timer {
+        interval: 1000
+        repeat: true
+        running: i_tv.m_nextIn > 0
+        onTriggered: {
+            if (--i_tv.m_nextIn === 0)
+                i_main_player.goEpisode(1)
+        }
+    }
+    Rectangle {
+        id: i_tv_next
+        objectName: "_NEXT_EPISODE_"
+        visible: i_tv.m_nextIn > 0
+        anchors.centerIn: parent
+        width: Math.max(i_tv_next_text.implicitWidth, i_tv.width * 0.3) + i_tv_next.height
+        height: Math.max(48, i_tv.height * 0.14)
+        radius: 6
+        color: "#e6101010"
+        border.width: 1
+        border.color: "#555555"
+        Text {
+            id: i_tv_next_text
+            objectName: "_NEXT_EPISODE_TEXT_"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height * 0.12
+            text: "다음 회 " + i_main_player.m_nextEpisode + "회 · " + i_tv.m_nextIn + "초 후 재생"
+            color: "white"
+            font.pixelSize: Math.max(14, i_tv_next.height * 0.28)
+        }
+        Text {
+            id: i_tv_next_cancel
+            objectName: "_NEXT_CANCEL_"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height * 0.58
+            text: "취소 (Esc)"
+            color: i_main.m_mc
+            font.pixelSize: Math.max(12, i_tv_next.height * 0.22)
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -8
+                cursorShape: Qt.PointingHandCursor
+                onClicked: i_tv.cancelNext()
+            }
+        }
     }
     // The paused picture at the sought position serves as the preview.
     function showPreview(ms) {}

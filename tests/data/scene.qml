@@ -73,6 +73,8 @@ Item {
         property string m_id: "x"
         function playVideo(param) { root.record("playVideo:" + param) }
         function stopVideo() { root.record("stopVideo") }
+        function setFiles(rows, indexes, current) {}
+        function setNeighbours(neighbours) {}
     }
     Item {
         objectName: "_POSITION_"
@@ -87,6 +89,7 @@ Item {
     Item {
         objectName: "_PAGE_HISTORY_"
         function update(text) { root.record("history:" + text) }
+        function setSeek(hash, ms, duration) {}
     }
     Item {
         objectName: "_PAGE_FAVORITE_"

@@ -167,6 +167,36 @@ TestCase {
         verify(!history.watched("b", "6"))
     }
 
+    // The row's bar: the stored position over the stored length, kept up as positions are
+    // logged; a record without a length (written before lengths were kept) shows none.
+    function test_watched_bar_data() {
+        return [
+            { tag: "a quarter", line: "a\t1\th1\t2018-07-14\t10:00:00\t15000\t/f1\tA\t60000", fraction: 0.25 },
+            { tag: "three quarters", line: "a\t1\th1\t2018-07-14\t10:00:00\t45000\t/f1\tA\t60000", fraction: 0.75 },
+            { tag: "no length", line: "a\t1\th1\t2018-07-14\t10:00:00\t45000\t/f1\tA", fraction: 0 }
+        ]
+    }
+    function test_watched_bar(data) {
+        history.update(data.line)
+        var row = history.m_list.itemAtIndex(0)
+        verify(row)
+        var track = findChild(row, "_HISTORY_TRACK_")
+        var bar = findChild(row, "_HISTORY_WATCHED_")
+        verify(track.width > 0)
+        fuzzyCompare(bar.width / track.width, data.fraction, 0.01)
+        history.setSeek("h1", "30000", "60000")
+        fuzzyCompare(bar.width / track.width, 0.5, 0.01)
+    }
+    // Return or a click on a row resumes the episode; the programme page is the row's second
+    // choice.
+    function test_history_row() {
+        history.update("b\t5\th2\t2018-07-15\t10:00:00\t9000\t/f2\tB\t60000")
+        history.m_list.itemAtIndex(0).clicked()
+        compare(commands.signalArguments[commands.count - 1][0], "que|h2|0")
+        history.showProgram()
+        compare(commands.signalArguments[commands.count - 1][0], "update|program|b|5")
+    }
+
     function test_cache() {
         cache.update(JSON.stringify([{ filePath: "/a", fileName: "a", hash: "1" }, { filePath: "/b", fileName: "b", hash: "2" },
                                      { filePath: "/c", fileName: "c", hash: "3" }]))

@@ -63,14 +63,16 @@ Seeder::Seeder(int uploadRate, const QString& dhtRouter, QObject* parent, const 
 
 Seeder::~Seeder() = default;
 
-QString Seeder::seed(const QString& path, int pieceSize, QByteArray* torrentFile)
+QString Seeder::seed(const QString& path, int pieceSize, QByteArray* torrentFile, bool alignFiles)
 {
     const QFileInfo info(path);
     lt::file_storage files;
     lt::add_files(files, QDir::cleanPath(info.absoluteFilePath()).toStdString());
     if (files.num_files() == 0)
         return QString();
-    lt::create_torrent creator(files, pieceSize, lt::create_torrent::v1_only);
+    lt::create_torrent creator(files, pieceSize,
+                               alignFiles ? lt::create_torrent::v1_only | lt::create_torrent::canonical_files
+                                          : lt::create_torrent::v1_only);
     lt::error_code ec;
     lt::set_piece_hashes(creator, info.absolutePath().toStdString(), ec);
     if (ec)

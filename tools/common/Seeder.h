@@ -29,7 +29,9 @@ public:
     // Creates a v1 torrent of the file or directory at path with the given piece size, seeds it
     // from where it lies and returns its info-hash (40 lower-case hex digits). The .torrent
     // bytes go to torrentFile when given.
-    QString seed(const QString& path, int pieceSize, QByteArray* torrentFile = nullptr);
+    // alignFiles: every file starts on a piece of its own (pad files between them), so no piece
+    // holds bytes of two files.
+    QString seed(const QString& path, int pieceSize, QByteArray* torrentFile = nullptr, bool alignFiles = false);
     void unseed(const QString& hash);
     // Announces the seeded torrent to the DHT now.
     void announceToDht(const QString& hash);
