@@ -73,15 +73,21 @@ Rectangle {
         }
     }
 
-    function add(line, checkExistence) {
+    function record(line) {
         line = String(line)
         if (line === "")
-            return
+            return null
         var f = line.split("\t")
         var row = { id: f[0] || "", episode: f[1] || "", hash: f[2] || "", date: (f[3] || "").substring(2),
                     time: f[4] || "", seek: f[5] || "", filePath: f[6] || "", title: f[7] || "" }
-        var model = i_history_list.model
         m_watched[row.id + "\t" + row.episode] = true
+        return row
+    }
+    function add(line, checkExistence) {
+        var row = record(line)
+        if (!row)
+            return
+        var model = i_history_list.model
         if (String(checkExistence) === "1") {
             for (var i = 0; i < model.count; ++i) {
                 if (model.get(i).hash === row.hash) {
@@ -96,8 +102,15 @@ Rectangle {
         i_history_list.model.clear()
         m_watched = {}
         var lines = String(data).split("\n")
-        for (var i = 0; i < lines.length; ++i)
-            add(lines[i], "0")
+        var rows = []
+        for (var i = lines.length - 1; i >= 0; --i) {
+            var row = record(lines[i])
+            if (row)
+                rows.push(row)
+        }
+        // One append, newest first: rows put in one by one at the top would walk the current
+        // row down the whole list, and the view would then glide all the way back up.
+        i_history_list.model.append(rows)
         i_history_list.currentIndex = 0
         i_main_cursor.refocus(i_history_list)
     }
