@@ -8,6 +8,7 @@
 #include "SampleContent.h"
 
 #include "backend/BackEnd.h"
+#include "backend/BrowseList.h"
 #include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
 
@@ -290,6 +291,43 @@ private slots:
         QAbstractItemModel* browse = listModel("_PAGE_BROWSE_");
         QTRY_COMPARE_WITH_TIMEOUT(browse->rowCount(), n, 60000);
         QCOMPARE(cell(browse, n - 1, "id").toString().left(1), QString("s"));
+
+        // End reaches the last row of the long list, and it is drawn with its title; Home the first.
+        backEnd()->command("busy|stop"); // the start-up overlay of the test profile takes the keys
+        QTRY_VERIFY(backEnd()->m_queue.lines().isEmpty());
+        QObject* root = fixture.engine->rootObjects().first();
+        auto* list = qobject_cast<QQuickItem*>(page("_PAGE_BROWSE_")->property("m_list").value<QObject*>());
+        const auto currentShown = [list] {
+            auto* item = list->property("currentItem").value<QQuickItem*>();
+            if (!item || !item->isVisible())
+                return false;
+            const QRectF inView = item->mapRectToItem(list, item->boundingRect());
+            return inView.top() >= -1 && inView.bottom() <= list->height() + 1;
+        };
+        for (const int key : {2, -2}) {
+            QMetaObject::invokeMethod(root, "pageKey", Q_ARG(QVariant, key));
+            QTRY_COMPARE_WITH_TIMEOUT(list->property("currentIndex").toInt(), key > 0 ? n - 1 : 0, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(currentShown(), 10000);
+        }
+    }
+
+    // The initials search compares a title's letters by their first consonant.
+    void initials_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("syllables and space") << "가나 다" << "ㄱㄴ ㄷ";
+        QTest::newRow("first and last syllable") << "가힣" << "ㄱㅎ";
+        QTest::newRow("final cluster") << "밟" << "ㅂ";
+        QTest::newRow("cluster letter") << "ㄳ" << "ㄱ";
+        QTest::newRow("vowel letter") << "ㅢ" << "ㅡ";
+        QTest::newRow("other characters") << "A1 " << "A1 ";
+    }
+    void initials()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, initials);
+        QCOMPARE(BrowseList::initialsOf(title), initials);
     }
 
     // A programme opened while the files of its catalogue are still being written shows.
