@@ -461,8 +461,8 @@ private slots:
             for (int i = 0; i < 1000; ++i)
                 backEnd->m_playLog.m_entries.append({"runningman", QString::number(i + 1), QString(40, QChar('a' + i % 6)),
                                                      "2026-12-13", "18:00:00", "0", "/x", "런닝맨"});
-            backEnd->command("update|history|" + backEnd->m_playLog.toString());
             backEnd->setProperty("_MAIN_TAB_", "m_currentIndex", 4);
+            backEnd->command("update|history|" + backEnd->m_playLog.toString());
             QTRY_COMPARE(rows("_PAGE_HISTORY_"), backEnd->m_playLog.m_entries.size());
         } else {
             prompt(what);

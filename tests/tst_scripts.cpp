@@ -359,7 +359,7 @@ private slots:
         QTest::newRow("header says nothing") << masked(bomb) << 1;
         // Bombs that are JSON: one field without end, and a list of tiny programmes that
         // inflates past any ratio a real catalogue has.
-        QTest::newRow("huge single field") << masked(qCompress("[{\"id\":\"a\",\"title\":\"" + QByteArray(64 * 1024 * 1024, 'x') + "\"}]", 9)) << 1;
+        QTest::newRow("huge single field") << masked(qCompress("[{\"id\":\"a\",\"title\":\"" + QByteArray(64 * 1024 * 1024, 'x') + "\"},{\"id\":\"b\"}]", 9)) << 1;
         QTest::newRow("compressible garbage") << masked(qCompress("[" + QByteArray("{\"id\":\"x\"},").repeated(4 * 1024 * 1024) + "{\"id\":\"x\"}]", 9)) << 1;
         // Entries that are not programmes go; the rest stay.
         QTest::newRow("null and numbers") << Publisher::encode(QJsonArray{QJsonValue(), 7, "x", QJsonObject{{"id", "a"}}}, mask) << 1;
