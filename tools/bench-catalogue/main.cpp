@@ -109,6 +109,8 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     bool filled = false;
     const auto check = [&] { filled = filled || rows->rowCount() == size; };
     QObject::connect(rows, &QAbstractItemModel::rowsInserted, check);
+    // The browse list's model is reset with each list it shows rather than grown.
+    QObject::connect(rows, &QAbstractItemModel::modelReset, check);
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
         if (filled && overlayGone && listAt < 0)
             listAt = clock0.elapsed();
