@@ -7,6 +7,7 @@
 #include "app/RunGuard.h"
 #include "app/RunHeader.h"
 #include "backend/BackEnd.h"
+#include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
 #ifndef Q_OS_MACOS
 #include "stream/MediaControls.h"
@@ -83,6 +84,7 @@ int main(int argc, char* argv[])
         Q_INIT_RESOURCE(qml);
         AppFont::apply();
         MpvPlayer::registerType();
+        BrowseList::registerType();
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/_qml/main.qml")));
         if (engine.rootObjects().isEmpty())

@@ -344,6 +344,8 @@ bool BackEnd::get(const QStringList& f)
         m_scripts.fetchCatalogue(f.at(2));
         return true;
     }
+    if (n == 3 && f.at(1) == QLatin1String("saved"))
+        return m_scripts.loadSaved(f.at(2) == QLatin1String("1"));
     if (n >= 2 && f.at(1) == QLatin1String("banner")) {
         m_store.saveFiles();
         m_store.fetchMissingBanners();

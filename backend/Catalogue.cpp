@@ -1,12 +1,13 @@
 #include "backend/Catalogue.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <zlib.h>
 
-bool Catalogue::inflate(const QByteArray& compressed, int limit, const std::function<bool(const char*, int)>& sink)
+bool Catalogue::inflate(const QByteArray& compressed, qint64 limit, const std::function<bool(const char*, int)>& sink)
 {
     // The first four bytes are qCompress's length header: qUncompress allocates by it, so a
     // forged header costs memory before a byte is inflated. Here it is skipped, and the output
@@ -29,6 +30,8 @@ bool Catalogue::inflate(const QByteArray& compressed, int limit, const std::func
             break;
         const int produced = int(sizeof buffer - stream.avail_out);
         total += produced;
+        if (total > limit)
+            qWarning() << "CATALOGUE INFLATES TOO FAR" << compressed.size() << "bytes past" << limit;
         if (total > limit || (produced > 0 && !sink(buffer, produced))) {
             result = Z_DATA_ERROR;
             break;
@@ -125,6 +128,11 @@ public:
         m_pending.remove(0, keep);
         m_start -= keep;
         m_scan = end - keep;
+        // An element is held whole until it ends: one that never does must not take the memory.
+        if (m_pending.size() > Catalogue::kMaxProgrammeBytes) {
+            qWarning() << "CATALOGUE ENTRY TOO LARGE" << m_pending.size();
+            return false;
+        }
         return true;
     }
     bool complete() const { return m_state == After; }
@@ -164,6 +172,42 @@ private:
 
 } // namespace
 
+namespace {
+
+// A date-keyed map within the bounds of one programme: its newest kMaxEpisodes dates (keys sort
+// as dates), without texts longer than kMaxTextChars and with at most a few files per date.
+QJsonObject boundedMap(const QJsonObject& map, const QString& id, const QString& name)
+{
+    static constexpr int kMaxFilesPerDate = 64;
+    QJsonObject out = map;
+    int dropped = 0;
+    while (out.size() > Catalogue::kMaxEpisodes) {
+        out.erase(out.begin());
+        ++dropped;
+    }
+    for (auto it = out.begin(); it != out.end();) {
+        const QJsonValue v = it.value();
+        if (v.isString() && v.toString().size() > Catalogue::kMaxTextChars) {
+            it = out.erase(it);
+            ++dropped;
+            continue;
+        }
+        if (v.isArray() && v.toArray().size() > kMaxFilesPerDate) {
+            QJsonArray files = v.toArray();
+            while (files.size() > kMaxFilesPerDate)
+                files.removeLast();
+            it.value() = files;
+            ++dropped;
+        }
+        ++it;
+    }
+    if (dropped > 0)
+        qWarning() << "CATALOGUE ENTRY TRIMMED" << id << name << dropped;
+    return out;
+}
+
+} // namespace
+
 bool Catalogue::sanitize(const QJsonValue& value, QJsonObject& programme)
 {
     static const char* const texts[] = {"id", "title", "banner", "time", "begin", "end", "rating", "genre"};
@@ -176,10 +220,21 @@ bool Catalogue::sanitize(const QJsonValue& value, QJsonObject& programme)
         if (p.contains(k) && !p.value(k).isString())
             p.remove(k);
     }
+    for (auto it = p.begin(); it != p.end();) {
+        if (it.value().isString() && it.value().toString().size() > kMaxTextChars) {
+            qWarning() << "CATALOGUE FIELD DROPPED" << it.key() << it.value().toString().size();
+            it = p.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const QString id = p.value(QStringLiteral("id")).toString();
     for (const char* key : maps) {
         const QString k = QLatin1String(key);
         if (p.contains(k) && !p.value(k).isObject())
             p.remove(k);
+        else if (p.contains(k))
+            p.insert(k, boundedMap(p.value(k).toObject(), id, k));
     }
     // "day" is a text, or two texts for a range.
     const QJsonValue day = p.value(QStringLiteral("day"));
@@ -188,7 +243,7 @@ bool Catalogue::sanitize(const QJsonValue& value, QJsonObject& programme)
         if (!day.isArray() || range.size() != 2 || !range.at(0).isString() || !range.at(1).isString())
             p.remove(QStringLiteral("day"));
     }
-    if (p.value(QStringLiteral("id")).toString().isEmpty())
+    if (id.isEmpty())
         return false;
     programme = p;
     return true;
@@ -221,7 +276,7 @@ bool Catalogue::decode(const QByteArray& masked, quint8 mask, QJsonArray& progra
             out.append(p);
         return true;
     };
-    const bool ok = inflate(bytes, kMaxInflatedBytes,
+    const bool ok = inflate(bytes, inflateLimit(bytes.size()),
                             [&](const char* data, int size) { return splitter.feed(data, size, element); });
     if (!ok || !splitter.complete())
         return false;
@@ -232,8 +287,7 @@ bool Catalogue::decode(const QByteArray& masked, quint8 mask, QJsonArray& progra
 bool Catalogue::decodeFile(const QString& path, quint8 mask, QJsonArray& programmes)
 {
     QFile file(path);
-    // A compressed catalogue larger than the inflated cap cannot be a real one.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxInflatedBytes)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
         return false;
     return decode(file.readAll(), mask, programmes);
 }

@@ -45,6 +45,8 @@ bool CatalogueLoader::load(const QString& path, quint8 mask, const QString& save
         if (!result->ok)
             return;
         result->rows = ProgramFiles::rows(result->programmes, today);
+        if (saveAs.isEmpty())
+            return;
         // Replaced in one rename: a program stopped half-way keeps the last good copy whole.
         QFile source(path);
         QSaveFile copy(saveAs);

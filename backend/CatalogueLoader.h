@@ -21,7 +21,7 @@ public:
 
     // Starts decoding the file; loaded() follows on this object's thread. A file that decodes
     // is then copied to saveAs (replacing it) before loaded(), so the saved copy is always the
-    // last good catalogue. False (and nothing started) while an earlier load has not delivered
+    // last good catalogue (an empty saveAs copies nothing). False (and nothing started) while an earlier load has not delivered
     // its result yet.
     bool load(const QString& path, quint8 mask, const QString& saveAs);
     // From load() until loaded() has been emitted.

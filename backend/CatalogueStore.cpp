@@ -24,6 +24,21 @@ CatalogueStore::CatalogueStore(Torrent& torrent, const Bridge& bridge, const Pat
             arrived();
     });
     connect(&m_loader, &CatalogueLoader::loaded, this, &CatalogueStore::gotCatalogue);
+    connect(&m_savedLoader, &CatalogueLoader::loaded, this,
+            [this](bool ok, const QJsonArray& programmes, const QByteArrayList& rows, const QDate& day) {
+                // A fetched catalogue that came meanwhile is the newer one.
+                if (ok && m_programs.isEmpty()) {
+                    m_programs = programmes;
+                    m_rows = rows;
+                    m_rowsOf = programmes;
+                    m_rowsDay = day;
+                    qDebug() << "_saved program_" << m_programs.size();
+                }
+                const QList<std::function<void()>> waiting = std::move(m_afterSaved);
+                m_afterSaved.clear();
+                for (const auto& then : waiting)
+                    then();
+            });
     connect(&m_banners, &BannerFetcher::landed, this, [this](const QString& id) {
         m_bridge.callMethod(ObjectName::Main, QStringLiteral("showBanner"), id);
     });
@@ -70,9 +85,7 @@ void CatalogueStore::gotCatalogue(bool ok, const QJsonArray& programmes, const Q
     if (!ok) {
         qWarning() << "CATALOGUE UNREADABLE" << m_torrent.programHash;
         m_torrent.programHash.clear();
-        if (m_programs.isEmpty())
-            loadSaved();
-        emit decoded(false);
+        loadSaved([this] { emit decoded(false); });
         return;
     }
     m_programs = programmes;
@@ -83,15 +96,16 @@ void CatalogueStore::gotCatalogue(bool ok, const QJsonArray& programmes, const Q
     emit decoded(true);
 }
 
-bool CatalogueStore::loadSaved()
+void CatalogueStore::loadSaved(const std::function<void()>& then)
 {
-    QJsonArray saved;
-    if (!Catalogue::decodeFile(m_paths.program + QStringLiteral("/p.data"), Deployment::catalogueMask(), saved)
-        || saved.isEmpty())
-        return false;
-    m_programs = saved;
-    qDebug() << "_saved program_" << m_programs.size();
-    return true;
+    const QString saved = m_paths.program + QStringLiteral("/p.data");
+    if (!m_programs.isEmpty() || (!m_savedLoader.busy() && !QFileInfo::exists(saved))) {
+        then();
+        return;
+    }
+    m_afterSaved << then;
+    if (!m_savedLoader.busy())
+        m_savedLoader.load(saved, Deployment::catalogueMask(), QString());
 }
 
 void CatalogueStore::saveFiles()

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class Bridge;
 class Torrent;
 struct Paths;
@@ -41,15 +43,16 @@ public:
     QString currentHash() const;
     // Forgetting the hash lets the next script's "P" line load it again.
     void forgetHash();
-    // The saved catalogue, when there is one with programmes; true if it is now in hand.
-    bool loadSaved();
+    // The saved catalogue, when none is in hand and there is one with programmes, decoded off
+    // the window's thread; then runs once that is done (at once when there is no saved file).
+    void loadSaved(const std::function<void()>& then);
     // One file per programme and the banners not yet here.
     void saveFiles();
     void fetchMissingBanners();
 
     // The catalogue torrent is complete: its file is decoded (public for tests that place it).
     void arrived();
-    bool decoding() const { return m_loader.busy(); }
+    bool decoding() const { return m_loader.busy() || m_savedLoader.busy(); }
     BannerFetcher& banners() { return m_banners; }
     ProgramFiles& programFiles() { return m_programFiles; }
 
@@ -74,6 +77,9 @@ private:
     ProgramFiles m_programFiles;
     // Decodes a downloaded catalogue off the window's thread.
     CatalogueLoader m_loader;
+    // Decodes the saved copy when there is nothing else to show; what waits for it.
+    CatalogueLoader m_savedLoader;
+    QList<std::function<void()>> m_afterSaved;
     // Bounds how long an unfinished catalogue torrent may hold the command queue.
     QTimer m_timer;
     // The rows made with the last decoded catalogue, that catalogue and the day they were made.

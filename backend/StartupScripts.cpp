@@ -34,8 +34,12 @@ StartupScripts::StartupScripts(CommandQueue& queue, CatalogueStore& store, Upgra
 
 void StartupScripts::queue(const QStringList& lines)
 {
-    for (const QString& line : lines)
-        m_queue.command(line);
+    for (const QString& line : lines) {
+        if (m_insertAt > 0)
+            m_queue.lines().insert(m_insertAt++, line);
+        else
+            m_queue.command(line);
+    }
 }
 
 void StartupScripts::fetch(const QString& kind)
@@ -218,8 +222,35 @@ void StartupScripts::startupFailed(bool timedOut)
             tellOutage(QStringLiteral("프로그램 목록을 불러오지 못했습니다"), QStringLiteral("잠시 후 다시 시도합니다"));
         return;
     }
-    if (m_store.programmes().isEmpty())
-        m_store.loadSaved();
+    if (m_store.programmes().isEmpty()) {
+        // The saved copy is decoded off the window's thread: its line holds the queue until it
+        // is in hand, so the page lines (after a timed-out catalogue, those already queued
+        // behind it) see its programmes.
+        const QString line = QStringLiteral("get|saved|") + (timedOut ? QLatin1Char('1') : QLatin1Char('0'));
+        if (timedOut && !m_queue.isEmpty())
+            m_queue.lines().insert(1, line);
+        else
+            m_queue.command(line);
+        return;
+    }
+    showSaved(timedOut);
+}
+
+bool StartupScripts::loadSaved(bool timedOut)
+{
+    m_store.loadSaved([this, timedOut] {
+        // What follows takes the places right behind this line, where it would have gone had
+        // the saved copy been in hand at once.
+        m_insertAt = timedOut ? 0 : 1;
+        showSaved(timedOut);
+        m_insertAt = 0;
+        m_queue.next();
+    });
+    return true;
+}
+
+void StartupScripts::showSaved(bool timedOut)
+{
     if (m_store.programmes().isEmpty()) {
         // Nothing to show: say so, and let the user retry now or quit. The retry timer keeps
         // trying meanwhile; the "init" kind brings the usual end of start-up once it succeeds.
@@ -240,8 +271,8 @@ void StartupScripts::startupFailed(bool timedOut)
         QSettings settings;
         const QString lastProgram = settings.value(QStringLiteral("lastProgram")).toString();
         if (!lastProgram.isEmpty())
-            m_queue.command(QStringLiteral("update|program|") + lastProgram + QLatin1Char('|')
-                            + settings.value(QStringLiteral("lastEpisode")).toString());
+            queue({QStringLiteral("update|program|") + lastProgram + QLatin1Char('|')
+                   + settings.value(QStringLiteral("lastEpisode")).toString()});
         queue({QStringLiteral("last"), QStringLiteral("busy|stop"), QStringLiteral("keepalive|off")});
         tellOutage(QStringLiteral("서버에 연결할 수 없습니다"), QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
     } else {

@@ -31,6 +31,9 @@ public:
     void fetchCatalogue(const QString& hash);
     // "download|url|file|text": a file the script asks for, while its line holds the queue.
     void download(const QString& url, const QString& file, const QString& text);
+    // "get|saved|timedOut": the saved catalogue is decoded while its line holds the queue, then
+    // shown as after a failed start-up. Always deferred.
+    bool loadSaved(bool timedOut);
     // A fetched script's text, run as the kind asked for it.
     void received(const QString& text, const QString& kind);
 
@@ -49,6 +52,8 @@ private:
     // Start-up that got no script or no catalogue: the saved catalogue is shown (or the overlay
     // offers to retry or quit) and the script is fetched again after a growing pause.
     void startupFailed(bool timedOut);
+    // The rest of it once the saved catalogue (if any) is in hand.
+    void showSaved(bool timedOut);
     // Runs a start-up script's lines; init: the start-up overlay still waits. A script fetched
     // beside the queue (a retry) loads its catalogue beside the queue too.
     void runScript(const QString& text, bool init, bool beside);
@@ -82,6 +87,8 @@ private:
     bool m_catalogueBesideInit = false;
     // The user has been told of the current outage: one message per outage, not per attempt.
     bool m_outageTold = false;
+    // Where queue() puts lines while the saved catalogue's line hands on its place (0: at the end).
+    int m_insertAt = 0;
     // The kind of the retried script: "init" while the start-up overlay still waits.
     QString m_retryKind = QStringLiteral("update");
 };

@@ -124,6 +124,9 @@ int Monitor::deadlineFor(qint64 length)
 
 QString Monitor::statusText(qint64 done, qint64 wanted, qint64 rate)
 {
+    // Until the torrent's files are known there is no size to count against.
+    if (wanted <= 0)
+        return QString::number(rate / 1000) + QStringLiteral(" kB/s");
     return QString::number(done / 1000000) + QLatin1Char('/') + QString::number(wanted / 1000000)
            + QStringLiteral(" MB    ") + QString::number(rate / 1000) + QStringLiteral(" kB/s");
 }
@@ -597,7 +600,9 @@ void Monitor::fillMap()
 QString Monitor::getStatus()
 {
     const lt::torrent_status& status = d->status;
-    return statusText(status.total_wanted_done, status.total_wanted, status.download_payload_rate);
+    // Without the metadata libtorrent's wanted bytes are a placeholder, not the episode's size.
+    return statusText(status.total_wanted_done, status.has_metadata ? status.total_wanted : 0,
+                      status.download_payload_rate);
 }
 
 void Monitor::refresh()

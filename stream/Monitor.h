@@ -51,6 +51,7 @@ public:
     static int headPiecesFor(qint64 pieceLength, int pieceCount);
     static int tailPiecesFor(qint64 pieceLength, int pieceCount);
     static int deadlineFor(qint64 pieceLength);
+    // "done/wanted MB    rate kB/s"; only the rate while wanted is not known (zero).
     static QString statusText(qint64 done, qint64 wanted, qint64 rate);
     // The parts of a file (offset and size inside the torrent's data) whose pieces are all
     // there, as fractions [from, to) of the file, in file order.

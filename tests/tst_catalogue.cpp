@@ -8,10 +8,13 @@
 #include "SampleContent.h"
 
 #include "backend/BackEnd.h"
+#include "backend/BrowseList.h"
+#include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
 
 #include <QAbstractItemModel>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -252,6 +255,79 @@ private slots:
         if (tab == 0)
             QCOMPARE(cell(browse, 0, "text").toString(), QString("26.12.16"));
         QCOMPARE(page("_PAGE_BROWSE_")->property("m_categories").toStringList().at(tab), QString(QTest::currentDataTag()));
+    }
+
+    // Twenty thousand programmes of fifty dated episodes inflate far past a hundred megabytes:
+    // the catalogue is still read, and every programme is a row of the list.
+    void twentyThousandProgrammes()
+    {
+        const int n = 20000;
+        QJsonArray catalogue;
+        const QDate epoch(2026, 1, 4);
+        for (int i = 0; i < n; ++i) {
+            const QString id = QString("s%1").arg(i, 5, 10, QChar('0'));
+            QJsonObject episode, synopsis, hash;
+            for (int e = 0; e < 50; ++e) {
+                const QString k = epoch.addDays(7 * e - i % 300).toString("yyyy.MM.dd");
+                episode.insert(k, QString::number(e + 1));
+                synopsis.insert(k, QString("프로그램 %1의 %2회. 출연진이 새로운 곳을 찾아 이야기를 나누고, 시청자가 보낸 사연을 함께 읽는다.")
+                                       .arg(i).arg(e + 1));
+                const QString digest = QString::fromLatin1(QCryptographicHash::hash((id + k).toUtf8(), QCryptographicHash::Sha1).toHex());
+                hash.insert(k, QJsonArray{"0720|" + digest + "|" + id + ".mp4"});
+            }
+            catalogue.append(QJsonObject{{"id", id}, {"title", QString("프로그램 %1").arg(i)}, {"rating", QString::number(i % 20)},
+                                         {"begin", "2020-01-01"}, {"time", "21:00"}, {"episode", episode},
+                                         {"synopsis", synopsis}, {"hash", hash}});
+        }
+        QFile file(backEnd()->m_pathDownload + "/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Publisher::encode(catalogue, Deployment::catalogueMask()));
+        file.close();
+        catalogue = QJsonArray();
+        backEnd()->m_store.arrived();
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd()->m_store.decoding(), 120000);
+        QCOMPARE(backEnd()->m_store.m_programs.size(), n);
+        backEnd()->command("update|browse");
+        QAbstractItemModel* browse = listModel("_PAGE_BROWSE_");
+        QTRY_COMPARE_WITH_TIMEOUT(browse->rowCount(), n, 60000);
+        QCOMPARE(cell(browse, n - 1, "id").toString().left(1), QString("s"));
+
+        // End reaches the last row of the long list, and it is drawn with its title; Home the first.
+        backEnd()->command("busy|stop"); // the start-up overlay of the test profile takes the keys
+        QTRY_VERIFY(backEnd()->m_queue.lines().isEmpty());
+        QObject* root = fixture.engine->rootObjects().first();
+        auto* list = qobject_cast<QQuickItem*>(page("_PAGE_BROWSE_")->property("m_list").value<QObject*>());
+        const auto currentShown = [list] {
+            auto* item = list->property("currentItem").value<QQuickItem*>();
+            if (!item || !item->isVisible())
+                return false;
+            const QRectF inView = item->mapRectToItem(list, item->boundingRect());
+            return inView.top() >= -1 && inView.bottom() <= list->height() + 1;
+        };
+        for (const int key : {2, -2}) {
+            QMetaObject::invokeMethod(root, "pageKey", Q_ARG(QVariant, key));
+            QTRY_COMPARE_WITH_TIMEOUT(list->property("currentIndex").toInt(), key > 0 ? n - 1 : 0, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(currentShown(), 10000);
+        }
+    }
+
+    // The initials search compares a title's letters by their first consonant.
+    void initials_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("syllables and space") << "가나 다" << "ㄱㄴ ㄷ";
+        QTest::newRow("first and last syllable") << "가힣" << "ㄱㅎ";
+        QTest::newRow("final cluster") << "밟" << "ㅂ";
+        QTest::newRow("cluster letter") << "ㄳ" << "ㄱ";
+        QTest::newRow("vowel letter") << "ㅢ" << "ㅡ";
+        QTest::newRow("other characters") << "A1 " << "A1 ";
+    }
+    void initials()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, initials);
+        QCOMPARE(BrowseList::initialsOf(title), initials);
     }
 
     // A programme opened while the files of its catalogue are still being written shows.

@@ -115,6 +115,8 @@ private slots:
     {
         QCOMPARE(Monitor::statusText(123000000, 456000000, 789000), QString("123/456 MB    789 kB/s"));
         QCOMPARE(Monitor::statusText(999999, 1999999, 999), QString("0/1 MB    0 kB/s"));
+        // No size yet (the metadata has not come): only the rate, never a made-up total.
+        QCOMPARE(Monitor::statusText(0, 0, 12000), QString("12 kB/s"));
     }
 
     void firstAndSecondPlay()

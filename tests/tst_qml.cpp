@@ -7,6 +7,7 @@
 
 #include "TestProfile.h"
 #include "app/AppFont.h"
+#include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
 
 #include <clocale>
@@ -23,6 +24,7 @@ public slots:
         TestProfile::resetSettings();
         std::setlocale(LC_NUMERIC, "C");
         MpvPlayer::registerType();
+        BrowseList::registerType();
         AppFont::apply();
     }
 };

@@ -443,6 +443,42 @@ private slots:
         }
     }
 
+    // A window left alone draws nothing once it has settled: the history page with a full play
+    // log, and an open notice or question (its icon's pulse ends).
+    void stillWindowDrawsNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("history of 1000") << "history";
+        QTest::newRow("notice") << "nofile";
+        QTest::newRow("question") << "delete";
+    }
+    void stillWindowDrawsNothing()
+    {
+        QFETCH(QString, what);
+        const auto entries = backEnd->m_playLog.m_entries;
+        if (what == "history") {
+            backEnd->command("busy|stop");
+            for (int i = 0; i < 1000; ++i)
+                backEnd->m_playLog.m_entries.append({"runningman", QString::number(i + 1), QString(40, QChar('a' + i % 6)),
+                                                     "2026-12-13", "18:00:00", "0", "/x", "런닝맨"});
+            backEnd->setProperty("_MAIN_TAB_", "m_currentIndex", 4);
+            backEnd->command("update|history|" + backEnd->m_playLog.toString());
+            QTRY_COMPARE(rows("_PAGE_HISTORY_"), backEnd->m_playLog.m_entries.size());
+        } else {
+            prompt(what);
+            QTRY_VERIFY(backEnd->getProperty("_BUSY_", "visible").toBool());
+        }
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        const auto quietSecond = [&frames] {
+            frames.clear();
+            return !frames.wait(1000);
+        };
+        QVERIFY2(QTest::qWaitFor(quietSecond, 30000), qPrintable(what + " keeps drawing"));
+        backEnd->command("busy|stop");
+        backEnd->m_playLog.m_entries = entries;
+        backEnd->command("update|history|" + backEnd->m_playLog.toString());
+    }
+
     void quitConfirmation()
     {
         QMetaObject::invokeMethod(window, "back");

@@ -7,6 +7,7 @@
 #include "Publisher.h"
 #include "SampleContent.h"
 #include "backend/BackEnd.h"
+#include "backend/Catalogue.h"
 #include "backend/ScriptRetry.h"
 #include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
@@ -367,6 +368,10 @@ private slots:
         QTest::newRow("inflates too far") << masked(bomb) << 1;
         bomb[0] = bomb[1] = bomb[2] = bomb[3] = 0;
         QTest::newRow("header says nothing") << masked(bomb) << 1;
+        // Bombs that are JSON: one field without end, and a list of tiny programmes that
+        // inflates past any ratio a real catalogue has.
+        QTest::newRow("huge single field") << masked(qCompress("[{\"id\":\"a\",\"title\":\"" + QByteArray(64 * 1024 * 1024, 'x') + "\"},{\"id\":\"b\"}]", 9)) << 1;
+        QTest::newRow("compressible garbage") << masked(qCompress("[" + QByteArray("{\"id\":\"x\"},").repeated(4 * 1024 * 1024) + "{\"id\":\"x\"}]", 9)) << 1;
         // Entries that are not programmes go; the rest stay.
         QTest::newRow("null and numbers") << Publisher::encode(QJsonArray{QJsonValue(), 7, "x", QJsonObject{{"id", "a"}}}, mask) << 1;
         QTest::newRow("programme without id") << Publisher::encode(QJsonArray{QJsonObject{{"title", "a"}}, QJsonObject{{"id", 3}}, QJsonObject{{"id", "b"}}}, mask) << 1;
@@ -426,6 +431,63 @@ private slots:
         // The browse page takes it without a hitch.
         backEnd->command("update|browse");
         QVERIFY(log().contains("browse:2"));
+    }
+
+    // Beyond what one programme may hold, the excess goes and the programme stays: a text too
+    // long for any field, and dates past the most a programme keeps (its newest stay).
+    void oversizedFieldsAreTrimmed()
+    {
+        startBackEnd();
+        QJsonObject episodes;
+        const QDate first(2000, 1, 1);
+        for (int e = 0; e < Catalogue::kMaxEpisodes + 10; ++e)
+            episodes.insert(first.addDays(e).toString("yyyy.MM.dd"), QString::number(e + 1));
+        const QJsonArray programmes{QJsonObject{{"id", "a"}, {"title", "A"}, {"episode", episodes},
+                                                {"synopsis", QJsonObject{{"2000.01.01", QString(Catalogue::kMaxTextChars + 1, 'y')},
+                                                                         {"2000.01.02", "짧은 줄거리"}}},
+                                                {"banner", QString(Catalogue::kMaxTextChars + 1, 'z')}}};
+        QFile file(backEnd->m_pathDownload + "/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Publisher::encode(programmes, Deployment::catalogueMask()));
+        file.close();
+        backEnd->m_store.arrived();
+        QTRY_VERIFY(!backEnd->m_store.decoding());
+        QCOMPARE(backEnd->m_store.m_programs.size(), 1);
+        const QJsonObject a = backEnd->m_store.m_programs.at(0).toObject();
+        QCOMPARE(a.value("title").toString(), QString("A"));
+        QVERIFY(!a.contains("banner"));
+        const QJsonObject kept = a.value("episode").toObject();
+        QCOMPARE(kept.size(), Catalogue::kMaxEpisodes);
+        QCOMPARE(kept.keys().last(), first.addDays(Catalogue::kMaxEpisodes + 9).toString("yyyy.MM.dd"));
+        QCOMPARE(a.value("synopsis").toObject().keys(), QStringList{"2000.01.02"});
+    }
+
+    // A bomb while nothing is in hand: refused and said, and the saved catalogue comes up whole.
+    void bombKeepsSavedCatalogue()
+    {
+        QDir().mkpath(dataDir() + "/program");
+        const QByteArray saved = Publisher::encode(QJsonArray{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}}},
+                                                   Deployment::catalogueMask());
+        QFile savedFile(dataDir() + "/program/p.data");
+        QVERIFY(savedFile.open(QIODevice::WriteOnly));
+        savedFile.write(saved);
+        savedFile.close();
+        startBackEnd();
+        backEnd->m_store.m_programs = QJsonArray(); // as at a start that has shown nothing yet
+        QByteArray bomb = qCompress("[{\"id\":\"a\",\"title\":\"" + QByteArray(64 * 1024 * 1024, 'x') + "\"}]", 9);
+        for (char& c : bomb)
+            c ^= char(Deployment::catalogueMask());
+        QFile file(backEnd->m_pathDownload + "/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bomb);
+        file.close();
+        backEnd->m_store.arrived();
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("start:message"), 30000);
+        QVERIFY(log().contains("setTextA:새 프로그램 목록을 읽을 수 없습니다:string"));
+        QVERIFY(log().contains("setTextB:저장된 프로그램 목록을 보여 드립니다"));
+        QCOMPARE(backEnd->m_store.m_programs.size(), 2);
+        QVERIFY(savedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(savedFile.readAll(), saved);
     }
 
     void missingCatalogueKeepsPrevious()

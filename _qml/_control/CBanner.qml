@@ -24,7 +24,8 @@ Image {
     Text {
         id: i_banner_text
         anchors.fill: parent
-        visible: i_banner.status === Image.Error || i_banner.status === Image.Null
+        // Also while the picture loads: a row scrolled into view is never blank.
+        visible: i_banner.status !== Image.Ready
         color: "white"
         font.bold: true
         horizontalAlignment: Text.AlignHCenter

@@ -160,6 +160,10 @@ Rectangle {
     function start(mode) {
         m_mode = mode
         i_busy_list.enabled = true
+        // Work under way pulses until it ends; a question or a notice draws the eye with a few
+        // pulses and then stays still, so that a prompt left open costs no drawing.
+        i_busy_pulse.stop()
+        i_busy_pulse.loops = (mode === "okcancel" || mode === "retry" || mode === "message") ? 2 : Animation.Infinite
         i_busy_pulse.restart()
         if (mode === "search")
             layout(true, true, true)

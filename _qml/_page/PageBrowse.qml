@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import "../_control"
-import "../Hangul.js" as Hangul
+import Zebo.Lists 1.0
 
 // The catalogue by category, genre, rating, recency and Hangul initial consonants.
 Rectangle {
@@ -8,8 +8,6 @@ Rectangle {
     objectName: "_PAGE_BROWSE_"
     color: "black"
 
-    property var m_program: []
-    property var m_id2title: ({})
     property alias m_list: i_browse_list
     property alias m_tab: i_browse_tab
     readonly property var m_categories: ["업데이트순", "시청률순", "가나다순", "드라마", "예능", "시사", "여행",
@@ -40,6 +38,9 @@ Rectangle {
         width: i_browse.m_initialsShown ? i_browse.width * 0.52 : i_browse.width * i_main.m_bannerRatioWidth
         x: i_browse.m_initialsShown ? i_browse.width * 0.225 : (i_browse.width - 0.75 * width) / 2
         height: i_browse.height
+        model: BrowseList {}
+        // Rows just off screen are made ahead, so that scrolling shows them already titled.
+        cacheBuffer: height
         delegate: CItemBrowse {
             m_model: model
             m_current: ListView.isCurrentItem
@@ -116,204 +117,53 @@ Rectangle {
         }
     }
 
-    property var m_index: ({})   // id -> programme
-    property var m_row: ({})     // id -> row of the list model, for the rows now shown
-
-    function getLastEpisode(p) {
-        if (p.lastEpisode !== undefined)
-            return p.lastEpisode
-        var keys = p.episode ? Object.keys(p.episode) : []
-        return keys.length ? p.episode[keys[keys.length - 1]] : ""
-    }
-    // Rows from the back end come with their sort keys; a full programme has them computed here,
-    // once, so that no comparison walks a programme's dates.
-    function prepareKeys(p) {
-        if (p.lastKey === undefined) {
-            var keys = p.episode ? Object.keys(p.episode) : []
-            p.lastKey = keys.length ? keys[keys.length - 1] : ""
-        }
-        p.lastEpisode = getLastEpisode(p)
-        // An unknown rating ("") sorts as zero.
-        if (p.ratingValue === undefined)
-            p.ratingValue = parseFloat(p.rating) || 0
-    }
-    // The page's three orders, as the back end ranks them (ProgramFiles::rows); these serve a
-    // catalogue handed over whole, without ranks.
-    function sortByDate(a, b) {
-        if (a.lastKey !== b.lastKey)
-            return a.lastKey > b.lastKey ? -1 : 1
-        if (a.time !== b.time)
-            return a.time > b.time ? -1 : 1
-        return 0
-    }
-    function sortByRating(a, b) {
-        return b.ratingValue - a.ratingValue
-    }
-    function sortByTitle(a, b) {
-        return String(a.title).localeCompare(String(b.title))
-    }
-    function startOfToday() {
-        var now = new Date()
-        return new Date(now.getFullYear(), now.getMonth(), now.getDate())
-    }
-    function daysSince(text, today) {
-        var parts = String(text).split("-")
-        if (parts.length !== 3)
-            return 1e9
-        var begin = new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
-        return Math.round(((today || startOfToday()) - begin) / 86400000)
-    }
-    // Initial consonants of the title, made when the initials search first needs them: taking
-    // every title apart at start-up costs more than the rest of the feed together.
-    function initialsOf(p) {
-        if (p.initial === undefined)
-            p.initial = Hangul.disassemble(p.title || "", true).map(function(g) { return g[0] })
-        return p.initial
-    }
+    // The catalogue, its orders and its filters live in the list's model: nothing here walks
+    // the programmes.
+    readonly property var m_rows: i_browse_list.model
 
     // The catalogue in parts, one per turn of the event loop, so that no frame waits for
-    // thousands of rows: each part is prepared and indexed aside, showParts() then lists them
-    // all. update() takes a whole catalogue at once.
-    property var m_parts: null
+    // thousands of rows; showParts() then lists them all. update() takes a whole catalogue at once.
     function addPart(data, first) {
-        if (first || !m_parts)
-            m_parts = { programs: [], titles: {}, index: {}, today: startOfToday() }
-        var programs = (typeof data === "string") ? JSON.parse(data) : data
-        var parts = m_parts
-        for (var i = 0; i < programs.length; ++i) {
-            var p = programs[i]
-            if (p.rating === undefined)
-                p.rating = ""
-            prepareKeys(p)
-            p.isFavorite = i_page_favorite.isFavorite(p.id)
-            // New only for a programme still on air whose newest episode the user has not seen.
-            p.hasNew = (p.end === undefined || p.end === "") && !i_page_history.watched(p.id, p.lastEpisode)
-            if (p.genres !== undefined) {
-                p.genre = p.genres // the back end added the tags below already
-            } else {
-                if (p.genre === undefined)
-                    p.genre = ""
-                if (p.end !== undefined && p.end !== "")
-                    p.genre += "/완결"
-                if (daysSince(p.begin, parts.today) < 4 * 7)
-                    p.genre += "/신작"
-            }
-            p.visible = 0
-            parts.titles[p.id] = p.title
-            parts.index[p.id] = p
-            parts.programs.push(p)
-        }
+        m_rows.addPart(typeof data === "string" ? data : JSON.stringify(data), first)
     }
     function showParts() {
-        if (!m_parts)
-            return
-        m_program = m_parts.programs
-        m_id2title = m_parts.titles
-        m_index = m_parts.index
-        m_parts = null
+        m_rows.take(Object.keys(i_page_history.m_watched), i_page_favorite.m_favorite)
         refreshList()
     }
     function update(data) {
         addPart(data, true)
         showParts()
     }
-    function admitted(p, row) {
-        if (row <= 2)
-            return true
-        if (row === 11)
-            return p.visible === 1
-        return p.genre.indexOf(m_categories[row]) >= 0
-    }
-    // The programmes in the order of rank key (dateRank, ratingRank, titleRank) the back end
-    // made, or null when the ranks are missing or disagree with the page's own comparison (a
-    // sort is then needed).
-    function byRank(programs, key, compare) {
-        var list = new Array(programs.length)
-        for (var i = 0; i < programs.length; ++i) {
-            var r = programs[i][key]
-            if (r === undefined || r < 0 || r >= programs.length || list[r] !== undefined)
-                return null
-            list[r] = programs[i]
-        }
-        // The title order is the collator's, which a script comparison may not match exactly.
-        if (key !== "titleRank")
-            for (var k = 1; k < list.length; ++k)
-                if (compare(list[k - 1], list[k]) > 0)
-                    return null
-        return list
-    }
     function refreshList() {
         var row = i_browse_tab.currentIndex
         // Categories list their programmes newest first, like 업데이트순.
-        var key = row === 1 ? "ratingRank" : row === 2 ? "titleRank" : "dateRank"
-        var compare = row === 1 ? sortByRating : row === 2 ? sortByTitle : sortByDate
-        var list = byRank(m_program, key, compare)
-        if (list === null) {
-            list = m_program.slice()
-            list.sort(compare)
-        }
-        var rows = []
-        var at = {}
-        for (var i = 0; i < list.length; ++i) {
-            var p = list[i]
-            if (!admitted(p, row))
-                continue
-            p.text = row === 0 ? p.lastKey.substring(2) : p.rating === "" ? "-" : p.rating + "%"
-            at[p.id] = rows.length
-            rows.push({ id: p.id, title: p.title, text: p.text, hasNew: p.hasNew, isFavorite: p.isFavorite })
-        }
-        m_row = at
-        i_browse_list.model.clear()
-        // One append of the whole array: one model reset instead of a signal per row.
-        i_browse_list.model.append(rows)
+        m_rows.list(row === 1 ? 1 : row === 2 ? 2 : 0, row > 2 && row !== 11 ? m_categories[row] : "", row === 11, row === 0)
         i_browse_list.currentIndex = 0
         i_browse_list.positionViewAtBeginning()
         i_main_cursor.refocus(i_browse_list)
     }
     function filter(initials) {
         i_browse_chosen.text = initials.join("")
-        for (var i = 0; i < m_program.length; ++i) {
-            var p = m_program[i]
-            var at = 0
-            var ok = initials.length > 0
-            for (var k = 0; ok && k < initials.length; ++k) {
-                var found = initialsOf(p).indexOf(initials[k], at)
-                if (found < 0)
-                    ok = false
-                else
-                    at = found + 1
-            }
-            p.visible = ok ? 1 : 0
-        }
+        m_rows.setInitials(initials)
         refreshList()
     }
     function findProgram(id) {
-        return m_index.hasOwnProperty(id) ? m_index[id] : null
+        var p = m_rows.program(id)
+        return p.id === undefined ? null : p
     }
     function rowOf(id) {
-        return m_row.hasOwnProperty(id) ? m_row[id] : -1
+        return m_rows.rowOf(id)
     }
     function findItem(id) {
         var row = rowOf(id)
-        return row >= 0 ? i_browse_list.model.get(row) : null
+        return row >= 0 ? m_rows.get(row) : null
     }
     function setFavorite(id, on) {
-        var p = findProgram(id)
-        if (p)
-            p.isFavorite = on
-        var row = rowOf(id)
-        if (row >= 0)
-            i_browse_list.model.setProperty(row, "isFavorite", on)
+        m_rows.setFavorite(id, on)
     }
     function unsetHasNew(id, episode) {
-        var p = findProgram(id)
-        if (!p || String(episode) !== String(p.lastEpisode))
-            return
-        p.hasNew = false
-        var row = rowOf(id)
-        if (row >= 0)
-            i_browse_list.model.setProperty(row, "hasNew", false)
-        i_page_favorite.setHasNew(id, false)
+        if (m_rows.watchedNewest(id, String(episode)))
+            i_page_favorite.setHasNew(id, false)
     }
     function clickCurrent() {
         if (i_browse_list.currentItem)

@@ -115,22 +115,28 @@ Rectangle {
         if (row.id === "")
             return
         i_main.m_previousTab = i_main_tab.m_currentIndex
-                i_main_tab.m_currentIndex = 1
+        i_main_tab.m_currentIndex = 1
         i_main.command("update|program|" + row.id + "|" + row.episode)
         if (i_main.m_at)
             i_main_cursor.moveY(0)
     }
 
-    function add(line, checkExistence) {
+    function record(line) {
         line = String(line)
         if (line === "")
-            return
+            return null
         var f = line.split("\t")
         var row = { id: f[0] || "", episode: f[1] || "", hash: f[2] || "", date: (f[3] || "").substring(2),
                     time: f[4] || "", seek: f[5] || "", filePath: f[6] || "", title: f[7] || "",
                     duration: f[8] || "" }
-        var model = i_history_list.model
         m_watched[row.id + "\t" + row.episode] = true
+        return row
+    }
+    function add(line, checkExistence) {
+        var row = record(line)
+        if (!row)
+            return
+        var model = i_history_list.model
         if (String(checkExistence) === "1") {
             for (var i = 0; i < model.count; ++i) {
                 if (model.get(i).hash === row.hash) {
@@ -157,8 +163,15 @@ Rectangle {
         i_history_list.model.clear()
         m_watched = {}
         var lines = String(data).split("\n")
-        for (var i = 0; i < lines.length; ++i)
-            add(lines[i], "0")
+        var rows = []
+        for (var i = lines.length - 1; i >= 0; --i) {
+            var row = record(lines[i])
+            if (row)
+                rows.push(row)
+        }
+        // One append, newest first: rows put in one by one at the top would walk the current
+        // row down the whole list, and the view would then glide all the way back up.
+        i_history_list.model.append(rows)
         i_history_list.currentIndex = 0
         i_main_cursor.refocus(i_history_list)
     }

@@ -91,7 +91,7 @@ Rectangle {
                     id: i_program_synopsis
                     width: i_program_flick.width
                     color: "white"
-                    wrapMode: Text.WrapAnywhere
+                    wrapMode: Text.WordWrap
                     lineHeight: 1.5
                     font.pixelSize: Math.max(12, 0.95 * i_program.m_fontSize * i_main.m_rtUp)
                 }

@@ -6,6 +6,7 @@
 
 #include "TestProfile.h"
 #include "app/AppFont.h"
+#include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
 
 #include <clocale>
@@ -40,6 +41,7 @@
         TestProfile::resetSettings();                                                            \
         std::setlocale(LC_NUMERIC, "C");                                                         \
         MpvPlayer::registerType();                                                               \
+        BrowseList::registerType();                                                              \
         AppFont::apply();                                                                        \
         Q_INIT_RESOURCE(qml);                                                                    \
         QTEST_SET_MAIN_SOURCE_PATH                                                               \

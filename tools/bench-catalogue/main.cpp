@@ -3,19 +3,25 @@
 // publishes it on loopback with banners answered late, and starts ZEBO twice on one fresh
 // profile, each start in a process of its own. One line per start:
 //
-//   CATALOGUE 5000 start=1 list=0.41 rss=212 stall=0.09 writes=5000 banners=5000
+//   CATALOGUE 5000 start=1 list=0.41 rss=212 stall=0.09 writes=5000 banners=5000 order=12 genre=9
+//             initial=15 idle-history=0.4 idle-prompt=0.3
 //
 // list: seconds from the catalogue file being complete to the first frame with the full list and
 // without the start-up overlay; rss: peak
 // MiB of the process; stall: the longest time in seconds the window's event loop was blocked
 // from the catalogue's request until the last banner landed; writes: programme files written; banners: banners
-// downloaded.
+// downloaded. Then, on the shown list: order and genre: milliseconds from picking 가나다순 or
+// 시청률순 (a genre) until the frame showing it is drawn, the slower of two; initial: the same for
+// the first consonant of the initials search; idle-history and idle-prompt: the process's share of
+// one core (%) over five still seconds on the history page with 1,000 records, and with a notice
+// open.
 //
 //   build/zebo-bench-catalogue [--sizes 100,1000,5000] [--banner-delay 50] [--work DIR]
 #include "Publisher.h"
 #include "SampleContent.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
+#include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
 
 #include <QAbstractItemModel>
@@ -36,6 +42,8 @@
 
 #include <clocale>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 
 namespace {
 
@@ -86,6 +94,8 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     settings.sync();
 
     MpvPlayer::registerType();
+
+    BrowseList::registerType();
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/_qml/main.qml")));
     if (engine.rootObjects().isEmpty())
@@ -99,6 +109,8 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     bool filled = false;
     const auto check = [&] { filled = filled || rows->rowCount() == size; };
     QObject::connect(rows, &QAbstractItemModel::rowsInserted, check);
+    // The browse list's model is reset with each list it shows rather than grown.
+    QObject::connect(rows, &QAbstractItemModel::modelReset, check);
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
         if (filled && overlayGone && listAt < 0)
             listAt = clock0.elapsed();
@@ -130,6 +142,63 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     done.start(200);
     QTimer::singleShot(600000, &app, &QCoreApplication::quit);
     app.exec();
+    done.stop();
+    probe.stop();
+
+    // What the user does next on the shown list, each timed from the change until the frame
+    // that shows it has been drawn: the window's thread is held all that while.
+    QObject* browse = backEnd.find(QStringLiteral("_PAGE_BROWSE_"));
+    QObject* tab = browse->property("m_tab").value<QObject*>();
+    const auto untilDrawn = [&](const std::function<void()>& change) {
+        QElapsedTimer t;
+        t.start();
+        change();
+        QEventLoop drawn;
+        QObject::connect(window, &QQuickWindow::frameSwapped, &drawn, &QEventLoop::quit);
+        QTimer::singleShot(5000, &drawn, &QEventLoop::quit);
+        window->requestUpdate();
+        drawn.exec();
+        return t.elapsed();
+    };
+    const auto pick = [&](int index) { return untilDrawn([&] { tab->setProperty("currentIndex", index); }); };
+    const qint64 order = qMax(pick(2), pick(1));
+    const qint64 genre = qMax(pick(3), pick(4));
+    pick(11);
+    const qint64 initial = untilDrawn([&] {
+        QMetaObject::invokeMethod(browse, "filter", Q_ARG(QVariant, QVariant(QStringList{QStringLiteral("ㅂ")})));
+    });
+    pick(0);
+
+    // The process's share of a core while the window sits still, from a second after the change.
+    const auto idle = [&](const std::function<void()>& change) {
+        change();
+        QEventLoop settle;
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+        settle.exec();
+        const auto cpu = [] {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+        };
+        const double before = cpu();
+        QEventLoop still;
+        QTimer::singleShot(5000, &still, &QEventLoop::quit);
+        still.exec();
+        return (cpu() - before) / 5000.0 * 100.0;
+    };
+    const double idleHistory = idle([&] {
+        for (int i = 0; i < 1000; ++i)
+            backEnd.m_playLog.m_entries.append({QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')), QString::number(i % 50 + 1),
+                                                QString(40, QLatin1Char('a')), QStringLiteral("2026-12-13"),
+                                                QStringLiteral("18:00:00"), QStringLiteral("0"), QStringLiteral("/x"),
+                                                QStringLiteral("프로그램")});
+        backEnd.command(QStringLiteral("update|history|") + backEnd.m_playLog.toString());
+        backEnd.setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 4);
+    });
+    const double idlePrompt = idle([&] {
+        for (const char* line : {"busy|setTextA|_NoFile_", "busy|setTextB|x", "busy|setImage|search.svg", "busy|start|message"})
+            backEnd.command(QLatin1String(line));
+    });
 
     backEnd.m_store.programFiles().wait();
     int writes = 0;
@@ -138,9 +207,10 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     for (const QFileInfo& f : qAsConst(files))
         if (f.path() == backEnd.m_pathProgram && f.fileName() != QLatin1String("p.data") && f.lastModified() >= began)
             ++writes;
-    std::printf("CATALOGUE %d start=%d list=%.2f rss=%d stall=%.3f writes=%d banners=%d\n", size, start,
-                listAt < 0 ? -1.0 : (listAt - catalogueAt) / 1000.0, peakMiB(), stall / 1000.0, writes,
-                backEnd.m_store.banners().landedCount());
+    std::printf("CATALOGUE %d start=%d list=%.2f rss=%d stall=%.3f writes=%d banners=%d order=%lld genre=%lld "
+                "initial=%lld idle-history=%.1f idle-prompt=%.1f\n",
+                size, start, listAt < 0 ? -1.0 : (listAt - catalogueAt) / 1000.0, peakMiB(), stall / 1000.0, writes,
+                backEnd.m_store.banners().landedCount(), order, genre, initial, idleHistory, idlePrompt);
     std::fflush(stdout);
     qInstallMessageHandler(nullptr);
     return listAt < 0 ? 1 : 0;

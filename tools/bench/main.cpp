@@ -33,6 +33,7 @@
 #include "Seeder.h"
 #include "app/MemoryTuning.h"
 #include "backend/BackEnd.h"
+#include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
 #include "stream/Probe.h"
 #include "stream/TorrentHandles.h"
@@ -330,6 +331,7 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
     Q_INIT_RESOURCE(qml);
     MpvPlayer::registerType();
+    BrowseList::registerType();
 
     QCommandLineParser parser;
     parser.addHelpOption();
