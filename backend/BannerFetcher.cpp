@@ -38,21 +38,29 @@ bool BannerFetcher::safeId(const QString& id)
 
 void BannerFetcher::fetchMissing(const QJsonArray& programs, const QString& dir)
 {
-    for (const QJsonValue& value : programs) {
-        const QJsonObject p = value.toObject();
-        const QString id = p.value(QStringLiteral("id")).toString();
-        const QString url = p.value(QStringLiteral("banner")).toString();
-        if (!safeId(id) || url.isEmpty() || m_known.contains(id))
-            continue;
-        m_known.insert(id);
-        m_unchecked.append({id, url, dir + QLatin1Char('/') + id});
-    }
+    // A newer catalogue replaces the rest of a walk still going; what it found stays known.
+    m_scan = programs;
+    m_scanAt = 0;
+    m_scanDir = dir;
     checkSome();
 }
 
 void BannerFetcher::checkSome()
 {
     m_checkPlanned = false;
+    for (int n = 0; n < kChecksPerTurn && m_scanAt < m_scan.size(); ++n, ++m_scanAt) {
+        const QJsonObject p = m_scan.at(m_scanAt).toObject();
+        const QString id = p.value(QStringLiteral("id")).toString();
+        const QString url = p.value(QStringLiteral("banner")).toString();
+        if (!safeId(id) || url.isEmpty() || m_known.contains(id))
+            continue;
+        m_known.insert(id);
+        m_unchecked.append({id, url, m_scanDir + QLatin1Char('/') + id});
+    }
+    if (m_scanAt >= m_scan.size()) {
+        m_scan = QJsonArray();
+        m_scanAt = 0;
+    }
     for (int n = 0; n < kChecksPerTurn && !m_unchecked.isEmpty(); ++n) {
         const Job job = m_unchecked.takeFirst();
         const QFileInfo info(job.path);
@@ -65,7 +73,7 @@ void BannerFetcher::checkSome()
         m_queue.append(job);
     }
     startNext();
-    if (!m_unchecked.isEmpty() && !m_checkPlanned) {
+    if ((!m_unchecked.isEmpty() || m_scanAt < m_scan.size()) && !m_checkPlanned) {
         m_checkPlanned = true;
         QTimer::singleShot(1, this, &BannerFetcher::checkSome);
     }
@@ -75,6 +83,8 @@ void BannerFetcher::checkSome()
 
 void BannerFetcher::stop()
 {
+    m_scan = QJsonArray();
+    m_scanAt = 0;
     m_unchecked.clear();
     m_queue.clear();
     m_running.clear();

@@ -33,7 +33,10 @@ public:
     void fetchMissing(const QJsonArray& programs, const QString& dir);
     void stop();
 
-    int pending() const { return m_unchecked.size() + m_queue.size() + m_running.size() + m_writing; }
+    int pending() const
+    {
+        return int(m_scan.size()) - m_scanAt + m_unchecked.size() + m_queue.size() + m_running.size() + m_writing;
+    }
     // The cap of a banner's body; tests lower it.
     void setMaxBytes(qint64 bytes);
     int landedCount() const { return m_landed; }
@@ -65,6 +68,11 @@ private:
     // One client per request in flight; a worker is free when it has no job in m_running.
     QList<Http*> m_workers;
     static constexpr int kChecksPerTurn = 250;
+    // The catalogue being walked for banners, a slice per turn: at tens of thousands of
+    // programmes one walk would hold the window for a tenth of a second and more.
+    QJsonArray m_scan;
+    int m_scanAt = 0;
+    QString m_scanDir;
     QList<Job> m_unchecked; // not yet looked for on disk
     bool m_checkPlanned = false;
     QList<Job> m_queue;

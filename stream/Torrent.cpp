@@ -310,7 +310,29 @@ bool Torrent::isComplete(QString hash)
     const lt::torrent_handle handle = TorrentHandles::find(*this, hash);
     if (!handle.is_valid())
         return false;
-    return handle.status().is_seeding;
+    const lt::torrent_status status = handle.status({});
+    if (status.is_seeding)
+        return true;
+    const std::shared_ptr<const lt::torrent_info> info = handle.torrent_file();
+    if (!info)
+        return false;
+    // Every file wanted is whole; the files left at priority 0 (the other episodes of a torrent
+    // with several) are not waited for. The library's own "finished" will not do: while an
+    // episode streams, the pieces it holds back for now count as not wanted.
+    const std::vector<lt::download_priority_t> priorities = handle.get_file_priorities();
+    std::vector<std::int64_t> progress;
+    handle.file_progress(progress, lt::torrent_handle::piece_granularity);
+    const lt::file_storage& files = info->files();
+    bool wanted = false;
+    for (lt::file_index_t i(0); i < files.end_file(); ++i) {
+        const auto n = std::size_t(static_cast<int>(i));
+        if (files.pad_file_at(i) || (n < priorities.size() && priorities[n] == lt::dont_download))
+            continue;
+        wanted = true;
+        if (n >= progress.size() || progress[n] < files.file_size(i))
+            return false;
+    }
+    return wanted;
 }
 
 int TorrentHandles::largestFile(const lt::torrent_handle& handle)

@@ -30,6 +30,7 @@ public:
     int addByHash(QString hash, QString savePath, bool published = false);
     // Whether the session has a torrent of this hash.
     bool contains(QString hash);
+    // Every file wanted is whole (files at priority 0 aside).
     bool isComplete(QString hash);
     void removeByHash(QString hash, bool deleteFiles);
 

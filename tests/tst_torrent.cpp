@@ -230,6 +230,9 @@ private slots:
         const QByteArray resume = read(resumeDir() + "/" + hash);
         QCOMPARE(torrent().addByHash(hash, save), 1);
         QCOMPARE(read(resumeDir() + "/" + hash), resume);
+        // The resume data may have been saved before the last piece came (the stream holds
+        // pieces back, and a finished torrent saves as it finishes): the seeder serves the rest.
+        seeder.connectTo(torrent().listenPort());
         QTRY_VERIFY_WITH_TIMEOUT(torrent().isComplete(hash), 20000);
     }
 

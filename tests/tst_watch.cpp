@@ -209,7 +209,9 @@ private slots:
         // History: the play log and the record the monitor keeps.
         const int record = backEnd->m_playLog.find(2, hash, -1, QString());
         QVERIFY(record >= 0);
-        QCOMPARE(backEnd->m_playLog.m_entries.at(record).size(), 8);
+        // Eight fields, and the episode's length as a ninth once the player has told it.
+        const QStringList entry = backEnd->m_playLog.m_entries.at(record);
+        QVERIFY2(entry.size() == 8 || (entry.size() == 9 && entry.at(8).toLongLong() > 0), qPrintable(entry.join('|')));
         const QJsonObject history = loadJson(backEnd->m_pathHistory + "/" + hash);
         QCOMPARE(history.value("fileName").toString(), file);
         QCOMPARE(QSettings().value("lastHash").toString(), hash);
