@@ -10,6 +10,7 @@ var table = {
     "Close": { "ko": "닫기" },
     "Connecting": { "ko": "연결 중입니다" },
     "DeleteFile?": { "ko": "파일을 삭제 하시겠습니까?" },
+    "DiskError": { "ko": "파일을 저장할 수 없습니다: " },
     "E": { "ko": "회" },
     "Ended": { "ko": "방송이 끝났습니다" },
     "Opening": { "ko": "파일을 여는 중입니다" },

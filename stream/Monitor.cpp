@@ -94,6 +94,11 @@ Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, PlayLog& pl
         checkTorrent();
     });
     connect(&waitTimer, &QTimer::timeout, this, &Monitor::showWait);
+    // The library has stopped the torrent: without this the picture would just wait forever.
+    connect(&m_torrent, &Torrent::diskError, this, [this](const QString& torrent, const QString& message) {
+        if (torrent == hash && checkTimer.isActive())
+            m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QStringLiteral("_DiskError"), message);
+    });
 }
 
 Monitor::~Monitor()
@@ -341,7 +346,7 @@ int Monitor::chooseFile(int asked)
 void Monitor::wantOnlyThisFile()
 {
     const lt::file_storage& files = d->torrentInfo->files();
-    std::vector<lt::download_priority_t> priorities(std::size_t(files.num_files()), lt::dont_download);
+    std::vector<lt::download_priority_t> priorities(std::size_t(files.num_files()), TorrentHandles::kUnwantedFile);
     priorities[std::size_t(fileIndex)] = lt::default_priority;
     for (const int i : qAsConst(d->subtitles))
         priorities[std::size_t(i)] = lt::default_priority;

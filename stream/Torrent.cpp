@@ -7,11 +7,15 @@
 #include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
+
+#include <cerrno>
 
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/bdecode.hpp>
@@ -47,6 +51,32 @@ struct Torrent::Private
 {
     std::unique_ptr<lt::session> session;
     TorrentHandles::StatusListener statusListener;
+    // When each torrent last came back from a transient disk error (ms since the epoch).
+    QHash<QString, QList<qint64>> diskRetries;
+
+    // The library stops a torrent on any disk error, and its plain-file storage reports a short
+    // read or write with whatever errno was set last, often a socket's EAGAIN. Such an error is
+    // taken up again at once, a few times a minute; anything else, or one that keeps coming,
+    // stands and is told.
+    bool retryDiskError(const lt::file_error_alert& alert)
+    {
+        const int code = alert.error.value();
+        const bool transient = alert.error.category() == boost::system::generic_category()
+                               || alert.error.category() == boost::system::system_category();
+        if (!transient || (code != EAGAIN && code != EWOULDBLOCK && code != EINTR))
+            return false;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QList<qint64>& times = diskRetries[hashOf(alert.handle)];
+        while (!times.isEmpty() && now - times.first() > 60000)
+            times.removeFirst();
+        if (times.size() >= 5)
+            return false;
+        times.append(now);
+        lt::torrent_handle handle = alert.handle;
+        handle.clear_error();
+        handle.resume();
+        return true;
+    }
 };
 
 Torrent::Torrent(const Paths& paths)
@@ -85,7 +115,8 @@ void Torrent::initialize()
     pack.set_int(lt::settings_pack::alert_mask,
                  int(static_cast<std::uint32_t>(lt::alert_category::dht | lt::alert_category::status
                                                 | lt::alert_category::connect
-                                                | lt::alert_category::piece_progress)));
+                                                | lt::alert_category::piece_progress
+                                                | lt::alert_category::error | lt::alert_category::storage)));
 
     pack.set_int(lt::settings_pack::dht_max_peers_reply, 100);
     pack.set_int(lt::settings_pack::dht_search_branching, 5);
@@ -316,7 +347,7 @@ bool Torrent::isComplete(QString hash)
     const std::shared_ptr<const lt::torrent_info> info = handle.torrent_file();
     if (!info)
         return false;
-    // Every file wanted is whole; the files left at priority 0 (the other episodes of a torrent
+    // Every file wanted is whole; the files marked unwanted (the other episodes of a torrent
     // with several) are not waited for. The library's own "finished" will not do: while an
     // episode streams, the pieces it holds back for now count as not wanted.
     const std::vector<lt::download_priority_t> priorities = handle.get_file_priorities();
@@ -326,7 +357,9 @@ bool Torrent::isComplete(QString hash)
     bool wanted = false;
     for (lt::file_index_t i(0); i < files.end_file(); ++i) {
         const auto n = std::size_t(static_cast<int>(i));
-        if (files.pad_file_at(i) || (n < priorities.size() && priorities[n] == lt::dont_download))
+        const bool unwanted = n < priorities.size()
+                              && (priorities[n] == lt::dont_download || priorities[n] == TorrentHandles::kUnwantedFile);
+        if (files.pad_file_at(i) || unwanted)
             continue;
         wanted = true;
         if (n >= progress.size() || progress[n] < files.file_size(i))
@@ -397,6 +430,14 @@ void Torrent::processAlerts()
         case lt::piece_finished_alert::alert_type:
             PieceReader::wakeAll();
             break;
+        case lt::file_error_alert::alert_type: {
+            const auto* alert = lt::alert_cast<lt::file_error_alert>(a);
+            const bool retried = d->retryDiskError(*alert);
+            qDebug().noquote() << "FILE_ERROR_ALERT" << message << (retried ? "(taken up again)" : "");
+            if (!retried)
+                emit diskError(hashOf(alert->handle), QString::fromStdString(alert->error.message()));
+            break;
+        }
         case lt::save_resume_data_alert::alert_type:
         case lt::save_resume_data_failed_alert::alert_type:
             writeResume(a);
@@ -436,8 +477,13 @@ void Torrent::processAlerts()
                                      + QLatin1Char(':') + QString::number(alert->endpoint.port());
             if (a->type() == lt::peer_connect_alert::alert_type)
                 emit peerConnected(hashOf(alert->handle), endpoint);
-            else
+            else {
+                const auto* gone = static_cast<lt::peer_disconnected_alert*>(a);
+                qDebug().noquote() << "PEER GONE" << hashOf(alert->handle) << endpoint
+                                   << QString::fromStdString(gone->error.message())
+                                   << lt::operation_name(gone->op);
                 emit peerDisconnected(hashOf(alert->handle), endpoint);
+            }
             break;
         }
         case lt::dht_outgoing_get_peers_alert::alert_type: {

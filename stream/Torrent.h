@@ -52,6 +52,8 @@ signals:
     void peerDisconnected(const QString& hash, const QString& endpoint);
     // The DHT was asked for its peers.
     void dhtLookup(const QString& hash);
+    // The torrent stopped on a disk error that did not go away (a full or read-only disk).
+    void diskError(const QString& hash, const QString& message);
 
 public slots:
     void processAlerts();

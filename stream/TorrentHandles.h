@@ -16,6 +16,14 @@
 class TorrentHandles
 {
 public:
+    // The file priority of the files of a torrent that are not wanted now (the other episodes
+    // of a season). Not 0: the library keeps the bytes of priority-0 files in a part file, and
+    // its plain-file storage fails to move a half-written piece out of it when the file is
+    // wanted again (a read that stops at the part file's end is reported with a stale errno),
+    // which stops the torrent and leaves the piece where the reader cannot see it. What is
+    // fetched is set piece by piece anyway; this only marks the file.
+    static constexpr lt::download_priority_t kUnwantedFile = lt::low_priority;
+
     static lt::session* session(Torrent& torrent);
     // An invalid handle when the session has no torrent of this hash.
     static lt::torrent_handle find(Torrent& torrent, const QString& hash);

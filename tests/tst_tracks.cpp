@@ -354,7 +354,8 @@ private slots:
         // E01 whole and playing on: a download that went on to the next file would be at it now.
         const int position = video()->property("position").toInt();
         QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > position + 2000, 60000);
-        QCOMPARE(VideoFiles::progress(backEnd->m_torrent, hash).value(e02, -1), qint64(0));
+        // E02's first piece may have been on its way when the pick came; nothing more of it.
+        QVERIFY(VideoFiles::progress(backEnd->m_torrent, hash).value(e02, -1) <= 256 * 1024);
         QCOMPARE(player()->property("m_fileRow").toInt(), 0);
         QCOMPARE(backEnd->m_playLog.record(hash).value("fileIndex").toInt(-1), e01);
 

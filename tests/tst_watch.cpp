@@ -284,6 +284,22 @@ private slots:
         QCOMPARE(total->property("text").toString(), "사용 중 " + mb + " / 최대 50 GB");
     }
 
+    // The library stops a torrent whose file cannot be written; the TV page says so instead of
+    // waiting for a picture that will not come. A directory stands where the episode goes.
+    void diskErrorIsTold()
+    {
+        const QString file = media.filePath("head.mp4");
+        Seeder seeder(2 * 1024 * 1024);
+        const QString hash = seeder.seed(file, 256 * 1024);
+        startBackEnd();
+        QVERIFY(QDir().mkpath(backEnd->m_pathCache + "/" + hash + "/head.mp4/blocked"));
+        stream(seeder, hash);
+        QObject* bottom = backEnd->find("_TV_BOTTOM_");
+        QVERIFY(bottom);
+        QTRY_VERIFY_WITH_TIMEOUT(bottom->property("text").toString().startsWith("파일을 저장할 수 없습니다: "), 60000);
+        QVERIFY(bottom->property("visible").toBool());
+    }
+
     void waitingShownOnlyWhileStanding()
     {
         const QString file = media.filePath("long.mp4");

@@ -112,6 +112,7 @@ Rectangle {
         }
         CTextE {
             id: i_tv_bottom
+            objectName: "_TV_BOTTOM_"
             x: i_main.m_cleanScreen ? -i_tv.width : 0
             y: i_tv.height - 3 * i_tv.m_h
             width: i_tv.width

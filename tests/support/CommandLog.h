@@ -37,10 +37,13 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         // The lines themselves come from the signal.
-        if (message.startsWith(QLatin1String("COMMAND : ")))
+        // ZEBO_TEST_ECHO=1 shows every line as it comes, for a test that fails only somewhere else.
+        static const bool echo = qEnvironmentVariableIntValue("ZEBO_TEST_ECHO") != 0;
+        if (message.startsWith(QLatin1String("COMMAND : ")) && !echo)
             return;
-        s_messages << message;
-        if (s_previous && type != QtDebugMsg)
+        if (!message.startsWith(QLatin1String("COMMAND : ")))
+            s_messages << message;
+        if (s_previous && (type != QtDebugMsg || echo))
             s_previous(type, context, message);
     }
 
