@@ -605,9 +605,14 @@ void Monitor::fillMap()
 QString Monitor::getStatus()
 {
     const lt::torrent_status& status = d->status;
-    // Without the metadata libtorrent's wanted bytes are a placeholder, not the episode's size.
-    return statusText(status.total_wanted_done, status.has_metadata ? status.total_wanted : 0,
-                      status.download_payload_rate);
+    if (!status.has_metadata || d->fileSize <= 0)
+        return statusText(0, 0, status.download_payload_rate);
+    // Counted against the episode's file: what the library wants at a given moment is only what
+    // the player needs next (a piece or two while the file opens), not the size of the episode.
+    double present = 0;
+    for (const auto& range : presentRanges(presentPieces(), pieceLength, d->fileOffset, d->fileSize))
+        present += range.second - range.first;
+    return statusText(qint64(present * double(d->fileSize)), d->fileSize, status.download_payload_rate);
 }
 
 void Monitor::refresh()

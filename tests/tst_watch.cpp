@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 
 #include <memory>
@@ -157,15 +158,22 @@ private slots:
         stream(seeder, hash);
 
         QStringList states;
+        QSet<QString> statuses;
         const QString playLine = backEnd->m_pathCache + "/" + hash + "/" + file;
         const bool handedOver = QTest::qWaitFor([&] {
             if (states.value(states.size() - 1) != backEnd->m_monitor.state)
                 states << backEnd->m_monitor.state;
+            statuses << backEnd->find("_TORRENT_STATUS_")->property("text").toString();
             return CommandLog::lines().contains("play|" + playLine + "|" + hash + "|runningman|410|0");
         }, 60000);
         if (!handedOver)
             qWarning() << states << CommandLog::lines() << CommandLog::messages().mid(0, 60);
         QVERIFY(handedOver);
+        // While the file opens the status counts against the whole episode, not the few pieces
+        // wanted at that moment.
+        const QString episodeSize = "/" + QString::number(QFileInfo(media.filePath(file)).size() / 1000000) + " MB";
+        for (const QString& status : qAsConst(statuses))
+            QVERIFY2(!status.contains(" MB") || status.contains(episodeSize), qPrintable(status));
         // The probe reads the header, the index wherever it sits and the first frames through the
         // piece-aware reader: play starts with those pieces, not after a 14 MiB head window, and
         // without a second buffering phase for an index at the end.
