@@ -15,9 +15,29 @@ void CommandQueue::command(QString line)
             run();
         return;
     }
+    if (m_insertAt > 0 && !m_lines.isEmpty()) {
+        m_lines.insert(qMin(m_insertAt++, m_lines.size()), line);
+        return;
+    }
     m_lines.append(line);
     if (m_lines.size() == 1)
         run();
+}
+
+void CommandQueue::queueBehindHead(const std::function<void()>& produce)
+{
+    const int outer = m_insertAt;
+    m_insertAt = 1;
+    produce();
+    m_insertAt = outer;
+}
+
+void CommandQueue::insertBehindHead(const QString& line)
+{
+    if (m_lines.isEmpty())
+        command(line);
+    else
+        m_lines.insert(1, line);
 }
 
 void CommandQueue::next()

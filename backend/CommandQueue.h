@@ -27,6 +27,11 @@ public:
     void removeWait();
     // Lines that must run before everything queued, in their order.
     void prepend(const QStringList& lines);
+    // The lines queued while produce runs go right behind the head, in their order: where they
+    // would have gone had the head queued them itself as it ran.
+    void queueBehindHead(const std::function<void()>& produce);
+    // One line right behind the head (it runs at once when nothing is queued).
+    void insertBehindHead(const QString& line);
     // Takes every queued copy of the line out; how many there were.
     int removeAll(const QString& line) { return m_lines.removeAll(line); }
     QString head() const { return m_lines.value(0); }
@@ -42,4 +47,6 @@ private:
     QStringList m_lines;
     bool m_running = false;
     bool m_pending = false;
+    // Where command() puts a line while queueBehindHead() runs (0: at the end).
+    int m_insertAt = 0;
 };

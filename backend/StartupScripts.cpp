@@ -34,12 +34,8 @@ StartupScripts::StartupScripts(CommandQueue& queue, CatalogueStore& store, Upgra
 
 void StartupScripts::queue(const QStringList& lines)
 {
-    for (const QString& line : lines) {
-        if (m_insertAt > 0)
-            m_queue.lines().insert(m_insertAt++, line);
-        else
-            m_queue.command(line);
-    }
+    for (const QString& line : lines)
+        m_queue.command(line);
 }
 
 void StartupScripts::fetch(const QString& kind)
@@ -227,8 +223,8 @@ void StartupScripts::startupFailed(bool timedOut)
         // is in hand, so the page lines (after a timed-out catalogue, those already queued
         // behind it) see its programmes.
         const QString line = QStringLiteral("get|saved|") + (timedOut ? QLatin1Char('1') : QLatin1Char('0'));
-        if (timedOut && !m_queue.isEmpty())
-            m_queue.lines().insert(1, line);
+        if (timedOut)
+            m_queue.insertBehindHead(line);
         else
             m_queue.command(line);
         return;
@@ -241,9 +237,10 @@ bool StartupScripts::loadSaved(bool timedOut)
     m_store.loadSaved([this, timedOut] {
         // What follows takes the places right behind this line, where it would have gone had
         // the saved copy been in hand at once.
-        m_insertAt = timedOut ? 0 : 1;
-        showSaved(timedOut);
-        m_insertAt = 0;
+        if (timedOut)
+            showSaved(timedOut);
+        else
+            m_queue.queueBehindHead([this] { showSaved(false); });
         m_queue.next();
     });
     return true;

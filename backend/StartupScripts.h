@@ -87,8 +87,6 @@ private:
     bool m_catalogueBesideInit = false;
     // The user has been told of the current outage: one message per outage, not per attempt.
     bool m_outageTold = false;
-    // Where queue() puts lines while the saved catalogue's line hands on its place (0: at the end).
-    int m_insertAt = 0;
     // The kind of the retried script: "init" while the start-up overlay still waits.
     QString m_retryKind = QStringLiteral("update");
 };

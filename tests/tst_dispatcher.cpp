@@ -163,6 +163,28 @@ private slots:
         QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
+    // A deferred head that queues its follow-up lines later (the saved catalogue, decoded off
+    // the window's thread) puts them where they would have gone had it queued them at once.
+    void linesQueuedBehindTheHead()
+    {
+        backEnd->command("wait");
+        backEnd->command("busy|stop");
+        backEnd->m_queue.queueBehindHead([this] {
+            backEnd->command("busy|setTextA|1");
+            backEnd->command("busy|setTextA|2");
+        });
+        backEnd->command("busy|setTextA|3");
+        backEnd->m_queue.insertBehindHead("busy|setTextA|0");
+        QCOMPARE(backEnd->m_queue.lines(), (QStringList{"wait", "busy|setTextA|0", "busy|setTextA|1", "busy|setTextA|2",
+                                                        "busy|stop", "busy|setTextA|3"}));
+        backEnd->next();
+        QCOMPARE(log(), (QStringList{"setTextA:0:string", "setTextA:1:string", "setTextA:2:string", "stop",
+                                     "setTextA:3:string"}));
+        // With nothing queued, the line runs at once.
+        backEnd->m_queue.insertBehindHead("busy|setTextA|4");
+        QCOMPARE(log().last(), QString("setTextA:4:string"));
+    }
+
     void longScriptDoesNotRecurse()
     {
         backEnd->command("wait");

@@ -392,7 +392,8 @@ private slots:
             backEnd->command("busy|stop");
             settings->setProperty("favorite", favourites);
             backEnd->command("update|favorite");
-            QTest::qWaitFor([this] { return backEnd->m_queue.lines().isEmpty(); }, 30000);
+            if (!QTest::qWaitFor([this] { return backEnd->m_queue.lines().isEmpty(); }, 30000))
+                qWarning() << "the queue did not drain:" << backEnd->m_queue.lines();
         });
         QDir().mkpath(dir + "/focus-" + page);
         for (const QSize& size : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
