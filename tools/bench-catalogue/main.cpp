@@ -169,6 +169,17 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     });
     pick(0);
 
+    // Idle means the start's own work is over too: the pass over the programme files (a low-priority
+    // thread that compares every file with the catalogue, writing what changed) would otherwise fall
+    // into the still seconds of a second start and count as the page's.
+    QElapsedTimer filesPass;
+    filesPass.start();
+    while (backEnd.m_store.programFiles().writing() && filesPass.elapsed() < 120000) {
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+
     // The process's share of a core while the window sits still, from a second after the change.
     const auto idle = [&](const std::function<void()>& change) {
         change();
