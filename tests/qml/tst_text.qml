@@ -1,16 +1,16 @@
 import QtQuick 2.15
 import QtTest 1.15
 import "qrc:/_qml/Translator.js" as T
-import "qrc:/_qml/Hangul.js" as Hangul
 
 TestCase {
-    name: "TextKeysAndHangul"
+    name: "TextKeys"
 
     function test_table_data() {
         return [
             { tag: "Buffering", s: "버퍼링 중입니다" }, { tag: "BufferingW", s: "버퍼링" },
             { tag: "Cancel", s: "취소" }, { tag: "Close", s: "닫기" },
             { tag: "Connecting", s: "연결 중입니다" }, { tag: "DeleteFile?", s: "파일을 삭제 하시겠습니까?" },
+            { tag: "DiskError", s: "파일을 저장할 수 없습니다: " },
             { tag: "E", s: "회" }, { tag: "FileInUse", s: "파일이 사용중입니다" },
             { tag: "Initializing", s: "초기화 중입니다" },
             { tag: "NewVersion?", s: "새 버전이 존재합니다. 설치하시겠습니까?" },
@@ -29,30 +29,5 @@ TestCase {
         var threw = false
         try { T.t("NoSuchKey") } catch (e) { threw = true }
         verify(threw)
-    }
-
-    function test_disassemble_data() {
-        return [
-            { tag: "final cluster", text: "밟", letters: ["ㅂ", "ㅏ", "ㄹ", "ㅂ"] },
-            { tag: "compound vowel", text: "왜", letters: ["ㅇ", "ㅗ", "ㅐ"] },
-            { tag: "cluster letter", text: "ㄳ", letters: ["ㄱ", "ㅅ"] },
-            { tag: "vowel letter", text: "ㅢ", letters: ["ㅡ", "ㅣ"] },
-            { tag: "first and last syllable", text: "가힣", letters: ["ㄱ", "ㅏ", "ㅎ", "ㅣ", "ㅎ"] },
-            { tag: "other characters", text: "A1 ", letters: ["A", "1", " "] },
-            { tag: "array joined", text: ["가", "나"], letters: ["ㄱ", "ㅏ", "ㄴ", "ㅏ"] }
-        ]
-    }
-    function test_disassemble(data) {
-        compare(Hangul.disassemble(data.text, false), data.letters)
-    }
-    function test_initials() {
-        var groups = Hangul.disassemble("가나 다", true)
-        compare(groups.map(function(g) { return g[0] }), ["ㄱ", "ㄴ", " ", "ㄷ"])
-        compare(Hangul.disassemble("ㄳ", true)[0][0], "ㄱ")
-    }
-    function test_null() {
-        var message = ""
-        try { Hangul.disassemble(null, true) } catch (e) { message = e.message }
-        compare(message, "Arguments cannot be null")
     }
 }
