@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "BackEndFixture.h"
 #include "CommandLog.h"
 #include "MediaFixture.h"
 #include "backend/BackEnd.h"
@@ -17,12 +18,12 @@ class TestContinue : public QObject
     Q_OBJECT
 
     QTemporaryDir media;
-    QQmlApplicationEngine* engine = nullptr;
-    BackEnd* backEnd = nullptr;
+    BackEndFixture fixture;
+    BackEnd*& backEnd = fixture.backEnd;
     CommandLog* log = nullptr;
     const QString hash = "0123456789abcdef0123456789abcdef01234567";
 
-    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(engine->rootObjects().first()); }
+    QQuickWindow* window() { return fixture.window(); }
     QObject* player() { return backEnd->find("_PLAYER_"); }
     QObject* video() { return player()->property("m_player").value<QObject*>(); }
     QObject* offer() { return backEnd->find("_NEXT_EPISODE_"); }
@@ -36,26 +37,12 @@ private slots:
     {
         log = new CommandLog;
         QSettings().setValue("showHelp", "0");
-        engine = new QQmlApplicationEngine;
-        engine->load(QUrl("qrc:/_qml/main.qml"));
-        QVERIFY(!engine->rootObjects().isEmpty());
-        backEnd = new BackEnd(engine);
-        CommandLog::follow(backEnd);
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 30000);
-        backEnd->command("busy|stop");
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        window()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QVERIFY(fixture.startWindow());
     }
     void cleanup()
     {
-        delete backEnd;
-        backEnd = nullptr;
-        delete engine;
-        engine = nullptr;
+        fixture.stop();
         delete log;
-        TestProfile::resetSettings();
-        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     }
 
     // The episode stopped at 24 s of 30: Return on its history row plays it on from there; at

@@ -36,6 +36,16 @@ class TestScripts : public QObject
     void clearLog() { root()->setProperty("m_log", QVariantList()); }
     QString dataDir() const { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
+    // The catalogue file as its torrent leaves it in the download folder, and the store told.
+    bool deliver(const QByteArray& bytes)
+    {
+        QFile file(backEnd->m_pathDownload + "/p.data");
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        backEnd->m_store.arrived();
+        return true;
+    }
     void startBackEnd(bool drain = true)
     {
         engine = new QQmlApplicationEngine;
@@ -395,13 +405,9 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, programs);
         startBackEnd();
-        QFile file(backEnd->m_pathDownload + "/p.data");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
         backEnd->m_store.m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
         QFile::remove(backEnd->m_pathProgram + "/p.data");
-        backEnd->m_store.arrived();
+        QVERIFY(deliver(bytes));
         QTRY_VERIFY(!backEnd->m_store.decoding());
         QCOMPARE(backEnd->m_store.m_programs.size(), programs);
         const bool good = backEnd->m_store.m_programs.first().toObject().value("id") != "old";
@@ -418,11 +424,7 @@ private slots:
         const QJsonArray programmes{QJsonObject{{"id", "a"}, {"title", 5}, {"episode", "x"}, {"banner", QJsonArray{}},
                                                 {"day", QJsonArray{"월", "금"}}, {"rating", "90"}, {"extra", 1}},
                                     QJsonObject{{"id", "b"}, {"day", QJsonArray{1}}, {"hash", QJsonObject{}}}};
-        QFile file(backEnd->m_pathDownload + "/p.data");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Publisher::encode(programmes, Deployment::catalogueMask()));
-        file.close();
-        backEnd->m_store.arrived();
+        QVERIFY(deliver(Publisher::encode(programmes, Deployment::catalogueMask())));
         QTRY_VERIFY(!backEnd->m_store.decoding());
         QCOMPARE(backEnd->m_store.m_programs.size(), 2);
         const QJsonObject a = backEnd->m_store.m_programs.at(0).toObject();
@@ -446,11 +448,7 @@ private slots:
                                                 {"synopsis", QJsonObject{{"2000.01.01", QString(Catalogue::kMaxTextChars + 1, 'y')},
                                                                          {"2000.01.02", "짧은 줄거리"}}},
                                                 {"banner", QString(Catalogue::kMaxTextChars + 1, 'z')}}};
-        QFile file(backEnd->m_pathDownload + "/p.data");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Publisher::encode(programmes, Deployment::catalogueMask()));
-        file.close();
-        backEnd->m_store.arrived();
+        QVERIFY(deliver(Publisher::encode(programmes, Deployment::catalogueMask())));
         QTRY_VERIFY(!backEnd->m_store.decoding());
         QCOMPARE(backEnd->m_store.m_programs.size(), 1);
         const QJsonObject a = backEnd->m_store.m_programs.at(0).toObject();
@@ -477,11 +475,7 @@ private slots:
         QByteArray bomb = qCompress("[{\"id\":\"a\",\"title\":\"" + QByteArray(64 * 1024 * 1024, 'x') + "\"}]", 9);
         for (char& c : bomb)
             c ^= char(Deployment::catalogueMask());
-        QFile file(backEnd->m_pathDownload + "/p.data");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bomb);
-        file.close();
-        backEnd->m_store.arrived();
+        QVERIFY(deliver(bomb));
         QTRY_VERIFY_WITH_TIMEOUT(log().contains("start:message"), 30000);
         QVERIFY(log().contains("setTextA:새 프로그램 목록을 읽을 수 없습니다:string"));
         QVERIFY(log().contains("setTextB:저장된 프로그램 목록을 보여 드립니다"));

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "BackEndFixture.h"
 #include "CommandLog.h"
 #include "SettledFrame.h"
 #include "MediaFixture.h"
@@ -24,12 +25,11 @@ class TestTracks : public QObject
     Q_OBJECT
 
     QTemporaryDir media;
-    QTemporaryDir* movies = nullptr;
-    QQmlApplicationEngine* engine = nullptr;
-    BackEnd* backEnd = nullptr;
+    BackEndFixture fixture;
+    BackEnd*& backEnd = fixture.backEnd;
     CommandLog* log = nullptr;
 
-    QQuickWindow* window() { return qobject_cast<QQuickWindow*>(engine->rootObjects().first()); }
+    QQuickWindow* window() { return fixture.window(); }
     QObject* player() { return backEnd->find("_PLAYER_"); }
     QObject* video() { return player()->property("m_player").value<QObject*>(); }
     QObject* choice() { return backEnd->find("_TRACK_CHOICE_"); }
@@ -61,27 +61,7 @@ class TestTracks : public QObject
         return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
     }
 
-    void startBackEnd()
-    {
-        engine = new QQmlApplicationEngine;
-        engine->load(QUrl("qrc:/_qml/main.qml"));
-        QVERIFY(!engine->rootObjects().isEmpty());
-        backEnd = new BackEnd(engine);
-        CommandLog::follow(backEnd);
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 30000);
-        backEnd->command("busy|stop");
-        QVERIFY(QTest::qWaitForWindowExposed(window()));
-        // The keys reach the window's shortcuts only while it is the active one.
-        window()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
-    }
-    void stopBackEnd()
-    {
-        delete backEnd;
-        backEnd = nullptr;
-        delete engine;
-        engine = nullptr;
-    }
+    void startBackEnd() { QVERIFY(fixture.startWindow()); }
     // The file opens paused or playing, and libmpv has listed its tracks.
     void play(const QString& path, const QString& hash, bool paused)
     {
@@ -169,17 +149,12 @@ private slots:
     void init()
     {
         log = new CommandLog;
-        movies = new QTemporaryDir;
-        QSettings().setValue("cacheLocation", movies->path());
         QSettings().setValue("showHelp", "0");
     }
     void cleanup()
     {
-        stopBackEnd();
-        delete movies;
+        fixture.stop();
         delete log;
-        TestProfile::resetSettings();
-        removeDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     }
 
     // Each track chosen from the lists (keys for audio, the mouse and keys for subtitles) is

@@ -6,6 +6,7 @@
 #include "storage/FileUtil.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,6 +36,20 @@ public:
         return !drain || QTest::qWaitFor([this] { return backEnd->m_queue.lines().isEmpty(); }, 30000);
     }
 
+    // The real window with the start-up overlay gone, shown and active: the keys reach the
+    // window's shortcuts only while it is the active one.
+    bool startWindow()
+    {
+        if (!start(mainScene()))
+            return false;
+        backEnd->command(QStringLiteral("busy|stop"));
+        QQuickWindow* shown = window();
+        if (!shown || !QTest::qWaitForWindowExposed(shown))
+            return false;
+        shown->requestActivate();
+        return QTest::qWaitForWindowActive(shown);
+    }
+
     // Everything goes, the settings and the data directory included.
     void stop()
     {
@@ -49,6 +64,7 @@ public:
     }
 
     QObject* root() const { return engine->rootObjects().first(); }
+    QQuickWindow* window() const { return qobject_cast<QQuickWindow*>(root()); }
     QStringList log() const { return root()->property("m_log").toStringList(); }
     void clearLog() { root()->setProperty("m_log", QVariantList()); }
 
