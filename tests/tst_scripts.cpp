@@ -408,7 +408,8 @@ private slots:
         backEnd->m_store.m_programs = QJsonArray{QJsonObject{{"id", "old"}}};
         QFile::remove(backEnd->m_pathProgram + "/p.data");
         QVERIFY(deliver(bytes));
-        QTRY_VERIFY(!backEnd->m_store.decoding());
+        // Generous: a catalogue that inflates a long way decodes for seconds under the sanitizers.
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.decoding(), 60000);
         QCOMPARE(backEnd->m_store.m_programs.size(), programs);
         const bool good = backEnd->m_store.m_programs.first().toObject().value("id") != "old";
         // Only a catalogue that decodes replaces the saved copy; one that does not is said.
@@ -425,7 +426,8 @@ private slots:
                                                 {"day", QJsonArray{"월", "금"}}, {"rating", "90"}, {"extra", 1}},
                                     QJsonObject{{"id", "b"}, {"day", QJsonArray{1}}, {"hash", QJsonObject{}}}};
         QVERIFY(deliver(Publisher::encode(programmes, Deployment::catalogueMask())));
-        QTRY_VERIFY(!backEnd->m_store.decoding());
+        // Generous: a catalogue that inflates a long way decodes for seconds under the sanitizers.
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.decoding(), 60000);
         QCOMPARE(backEnd->m_store.m_programs.size(), 2);
         const QJsonObject a = backEnd->m_store.m_programs.at(0).toObject();
         QCOMPARE(a.keys(), (QStringList{"day", "extra", "id", "rating"}));
@@ -449,7 +451,8 @@ private slots:
                                                                          {"2000.01.02", "짧은 줄거리"}}},
                                                 {"banner", QString(Catalogue::kMaxTextChars + 1, 'z')}}};
         QVERIFY(deliver(Publisher::encode(programmes, Deployment::catalogueMask())));
-        QTRY_VERIFY(!backEnd->m_store.decoding());
+        // Generous: a catalogue that inflates a long way decodes for seconds under the sanitizers.
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.decoding(), 60000);
         QCOMPARE(backEnd->m_store.m_programs.size(), 1);
         const QJsonObject a = backEnd->m_store.m_programs.at(0).toObject();
         QCOMPARE(a.value("title").toString(), QString("A"));
