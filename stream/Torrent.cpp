@@ -29,6 +29,34 @@
 
 namespace {
 
+// What the user is told of a disk error: the common causes in the window's words (a text key the
+// page translates), anything else as the system words it.
+QString diskErrorText(const lt::error_code& error)
+{
+    if (error.category() == boost::system::generic_category() || error.category() == boost::system::system_category()) {
+        switch (error.value()) {
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("_DiskFull");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("_DiskDenied");
+        case EROFS:
+            return QStringLiteral("_DiskReadOnly");
+        case EISDIR:
+        case ENOTDIR:
+            return QStringLiteral("_DiskNameTaken");
+        case ENAMETOOLONG:
+            return QStringLiteral("_DiskNameTooLong");
+        case EIO:
+            return QStringLiteral("_DiskIo");
+        default:
+            break;
+        }
+    }
+    return QString::fromStdString(error.message());
+}
+
 // Resume data carries the info dictionary, and is skipped when nothing changed since the last.
 constexpr lt::resume_data_flags_t kResumeFlags =
     lt::torrent_handle::save_info_dict | lt::torrent_handle::only_if_modified;
@@ -435,7 +463,7 @@ void Torrent::processAlerts()
             const bool retried = d->retryDiskError(*alert);
             qDebug().noquote() << "FILE_ERROR_ALERT" << message << (retried ? "(taken up again)" : "");
             if (!retried)
-                emit diskError(hashOf(alert->handle), QString::fromStdString(alert->error.message()));
+                emit diskError(hashOf(alert->handle), diskErrorText(alert->error));
             break;
         }
         case lt::save_resume_data_alert::alert_type:

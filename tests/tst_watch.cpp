@@ -304,7 +304,8 @@ private slots:
         stream(seeder, hash);
         QObject* bottom = backEnd->find("_TV_BOTTOM_");
         QVERIFY(bottom);
-        QTRY_VERIFY_WITH_TIMEOUT(bottom->property("text").toString().startsWith("파일을 저장할 수 없습니다: "), 60000);
+        // A folder stands where the file goes: said in the window's words, not the system's.
+        QTRY_COMPARE_WITH_TIMEOUT(bottom->property("text").toString(), QString("파일을 저장할 수 없습니다: 같은 이름의 폴더나 파일이 이미 있습니다"), 60000);
         QVERIFY(bottom->property("visible").toBool());
     }
 

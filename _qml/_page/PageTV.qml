@@ -48,6 +48,7 @@ Rectangle {
 
     MpvPlayer {
         id: i_tv_video
+        objectName: "_VIDEO_"
         anchors.fill: parent
         fastSeek: true
         // While the player bar shows over the picture, subtitles stand on its top edge.
@@ -327,7 +328,7 @@ Rectangle {
             i_tv_bottom.text = ""
             return
         }
-        i_tv_bottom.text = resolve(val) + (val2 === undefined ? "" : String(val2))
+        i_tv_bottom.text = resolve(val) + (val2 === undefined ? "" : resolve(val2))
     }
     function ended() {
         m_ended = true
