@@ -29,6 +29,7 @@ inline const QString Position = QStringLiteral("_POSITION_");
 inline const QString Program = QStringLiteral("_PROGRAM_");
 inline const QString TitleEpisode = QStringLiteral("_TITLE_EPISODE_");
 inline const QString TorrentStatus = QStringLiteral("_TORRENT_STATUS_");
+inline const QString Video = QStringLiteral("_VIDEO_");
 inline const QString Upgrade = QStringLiteral("_UPGRADE_");
 inline const QString Volume = QStringLiteral("_VOLUME_");
 } // namespace ObjectName

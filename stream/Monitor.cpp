@@ -8,6 +8,7 @@
 #include "search/ReleaseName.h"
 #include "storage/PlayLog.h"
 #include "stream/Cache.h"
+#include "stream/MpvPlayer.h"
 #include "stream/Playback.h"
 #include "stream/Torrent.h"
 #include "storage/FileUtil.h"
@@ -168,6 +169,8 @@ void Monitor::start(QString h, QString id, QString ep, bool play, int file)
     autoPlay = play;
     if (!prepare())
         return;
+    // The window's player opens the file itself when it is free: one core for the episode.
+    probe.usePlayer(qobject_cast<MpvPlayer*>(m_bridge.find(ObjectName::Video)));
     connect(&probe, &Probe::started, this, &Monitor::started, Qt::UniqueConnection);
     connect(&probe, &Probe::error, this, &Monitor::error, Qt::UniqueConnection);
     connect(&checkTimer, &QTimer::timeout, this, [this] { TorrentHandles::requestStatus(m_torrent); },
@@ -547,7 +550,7 @@ void Monitor::started()
     }
     disconnect(&probe, nullptr, this, nullptr);
     state = QStringLiteral("approved");
-    probe.stop();
+    probe.handOver();
     m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QString(), QString());
     qDebug() << "PLAYABLE";
     // The player takes over at once rather than at the next tick.

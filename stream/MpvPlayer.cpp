@@ -34,6 +34,9 @@ enum Observed : uint64_t {
     ObsTimePos = 1, ObsDuration, ObsPause, ObsPausedForCache, ObsCacheBuffering, ObsTrackList, ObsAid, ObsSid,
     ObsSpeed, ObsMute
 };
+// Properties read once. Never synchronously on the GUI thread: while a file opens the core may
+// wait for the render thread, which waits for the GUI thread's sync.
+enum Reply : uint64_t { ReplyVideoTrack = 100, ReplyAudioTrack, ReplyFirstPicture, ReplyHeldPosition };
 
 // A track property as mpv reports it: a number, or "no" / "auto" / unset for none.
 int trackId(const mpv_event_property* property)
@@ -207,6 +210,15 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     }
     PieceReader::install(m_mpv);
     MpvLog::request(m_mpv);
+    observeProperties();
+    // mpv calls this from its own threads; the events are drained on the GUI thread.
+    mpv_set_wakeup_callback(m_mpv, [](void* self) {
+        QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), "drainEvents", Qt::QueuedConnection);
+    }, this);
+}
+
+void MpvPlayer::observeProperties()
+{
     mpv_observe_property(m_mpv, ObsTimePos, kTimePos, MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObsDuration, kDuration, MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObsPause, kPause, MPV_FORMAT_FLAG);
@@ -217,10 +229,6 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     mpv_observe_property(m_mpv, ObsSid, kSid, MPV_FORMAT_STRING);
     mpv_observe_property(m_mpv, ObsSpeed, kSpeed, MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, ObsMute, kMute, MPV_FORMAT_FLAG);
-    // mpv calls this from its own threads; the events are drained on the GUI thread.
-    mpv_set_wakeup_callback(m_mpv, [](void* self) {
-        QMetaObject::invokeMethod(static_cast<MpvPlayer*>(self), "drainEvents", Qt::QueuedConnection);
-    }, this);
 }
 
 MpvPlayer::~MpvPlayer()
@@ -410,14 +418,39 @@ void MpvPlayer::load()
         path = path.mid(7);
     else if (path.startsWith(QLatin1String("file:")))
         path = path.mid(5);
+    if (m_preload != Preload::None && path == m_preloadPath) {
+        if (m_preload == Preload::Open)
+            adoptPreload();
+        else
+            m_preload = Preload::Claimed;
+        return;
+    }
+    if (m_preload == Preload::Opening || m_preload == Preload::Open)
+        emit preloadFailed(m_preloadPath, QString());
+    m_preload = Preload::None;
+    m_holdPosition = false;
+    // Until the player reports a position of its own, the stored one is the position, so
+    // nothing reads 0 in between.
+    if (m_position != m_startPosition) {
+        m_position = m_startPosition;
+        emit positionChanged();
+    }
+    setSeeking(false);
+    if (m_frames != 0) {
+        m_frames = 0;
+        emit framesRenderedChanged();
+    }
+    loadFile(path, m_startPaused, m_startPosition);
+}
+
+void MpvPlayer::loadFile(const QString& path, bool paused, int startMs)
+{
     const QString url = PieceReader::urlFor(path);
-    // Opened paused or playing, the file starts at its stored position; until the player reports
-    // a position of its own, that is the position, so nothing reads 0 in between.
     // No start option for the beginning: a start position is a seek, and a seek makes some
     // containers (Matroska) read their index at the end of the file first.
-    QByteArray options = QByteArrayLiteral("pause=") + (m_startPaused ? "yes" : "no");
-    if (m_startPosition > 0)
-        options += ",start=" + QByteArray::number(m_startPosition / 1000.0, 'f', 3);
+    QByteArray options = QByteArrayLiteral("pause=") + (paused ? "yes" : "no");
+    if (startMs > 0)
+        options += ",start=" + QByteArray::number(startMs / 1000.0, 'f', 3);
     // Per file: a track chosen in the previous file is no choice for this one, the preferred
     // languages are. libmpv keeps a track set through its property as the option for files to
     // come, so each load says "auto" again.
@@ -430,17 +463,70 @@ void MpvPlayer::load()
         options += ",alang=" + languageOption(m_alang);
     if (m_slang != QLatin1String("no") && !languageOption(m_slang).isEmpty())
         options += ",slang=" + languageOption(m_slang);
+    m_awaitingStart = true;
+    command(m_mpv, {"loadfile", url.toUtf8(), "replace", options});
+}
+
+bool MpvPlayer::preload(const QString& path)
+{
+    // Before the render context the video output cannot start, and a file the user watches is
+    // not replaced behind their back.
+    if (!m_mpv || !m_renderReady || m_loaded || m_pendingLoad || m_preload == Preload::Claimed)
+        return false;
+    if (m_preload != Preload::None && path == m_preloadPath)
+        return true;
+    m_preload = Preload::Opening;
+    m_preloadPath = path;
+    m_preloadFrame = false;
+    loadFile(path, true, 0);
+    return true;
+}
+
+void MpvPlayer::dropPreload()
+{
+    if (m_preload != Preload::Opening && m_preload != Preload::Open)
+        return;
+    m_preload = Preload::None;
+    m_preloadPath.clear();
+    if (!m_loaded)
+        command(m_mpv, {"stop"});
+}
+
+void MpvPlayer::adoptPreload()
+{
+    m_preload = Preload::None;
+    m_preloadPath.clear();
+    m_awaitingStart = false;
+    // The position first: a pause announced is a position logged.
     if (m_position != m_startPosition) {
         m_position = m_startPosition;
         emit positionChanged();
     }
-    m_awaitingStart = true;
+    setState(true, m_startPaused);
     setSeeking(false);
     if (m_frames != 0) {
         m_frames = 0;
         emit framesRenderedChanged();
     }
-    command(m_mpv, {"loadfile", url.toUtf8(), "replace", options});
+    if (m_startPosition > 0) {
+        // As the start option would: the picture drawn while it opened is not the one to show.
+        setSeeking(true);
+        // Until it lands, the file's own position (the start) is not to be logged as the user's.
+        m_holdPosition = true;
+        command(m_mpv, {"seek", QByteArray::number(m_startPosition / 1000.0, 'f', 3), "absolute"});
+    } else if (m_preloadFrame) {
+        // The first picture was drawn while the file opened paused; it is the picture now.
+        frameDone();
+    }
+    int pause = m_startPaused ? 1 : 0;
+    mpv_set_property_async(m_mpv, 0, kPause, MPV_FORMAT_FLAG, &pause);
+    for (const QString& path : qAsConst(m_subtitleFiles))
+        command(m_mpv, {"sub-add", path.toUtf8(), "auto"});
+    // Nothing the file said while it opened unannounced was passed on: observed afresh, each
+    // property is reported again with the value it has now.
+    for (uint64_t id = ObsTimePos; id <= ObsMute; ++id)
+        mpv_unobserve_property(m_mpv, id);
+    observeProperties();
 }
 
 void MpvPlayer::pause()
@@ -456,6 +542,14 @@ void MpvPlayer::stop()
     m_pendingLoad = false;
     if (!m_mpv)
         return;
+    // A file opening unannounced is not the one the user stops: its owner drops it.
+    if (m_preload == Preload::Opening || m_preload == Preload::Open) {
+        setSeeking(false);
+        setState(false, false);
+        return;
+    }
+    m_preload = Preload::None;
+    m_holdPosition = false;
     command(m_mpv, {"stop"});
     // Stopped from here on: a play() right after this loads afresh instead of un-pausing the
     // file that is on its way out.
@@ -502,16 +596,14 @@ void MpvPlayer::renderContextReady()
 
 void MpvPlayer::frameDone()
 {
-    if (!m_loaded)
+    if (!m_loaded) {
+        if (m_preload == Preload::Opening || m_preload == Preload::Open)
+            m_preloadFrame = true;
         return;
+    }
     ++m_frames;
     if (m_frames == 1) {
-        // Where the first picture really is, asked of the player rather than our own idea of
-        // the position (which holds the start position until the player reports): the line the
-        // demo run times and a restart's resume is checked by.
-        double seconds = -1;
-        mpv_get_property(m_mpv, kTimePos, MPV_FORMAT_DOUBLE, &seconds);
-        qDebug().noquote() << "FIRST PICTURE AT" << qRound(seconds * 1000) << "ms";
+        mpv_get_property_async(m_mpv, ReplyFirstPicture, kTimePos, MPV_FORMAT_DOUBLE);
     }
     emit framesRenderedChanged();
 }
@@ -533,6 +625,45 @@ void MpvPlayer::setState(bool loaded, bool isPaused)
         emit stopped();
 }
 
+void MpvPlayer::reply(quint64 id, int error, const mpv_event_property* property)
+{
+    const bool isInt = error >= 0 && property->format == MPV_FORMAT_INT64;
+    const bool isDouble = error >= 0 && property->format == MPV_FORMAT_DOUBLE;
+    switch (id) {
+    case ReplyVideoTrack:
+    case ReplyAudioTrack: {
+        (id == ReplyVideoTrack ? m_answerVideo : m_answerAudio) = isInt ? int(*static_cast<int64_t*>(property->data)) : -1;
+        if (m_answerVideo == kUnknownTrack || m_answerAudio == kUnknownTrack)
+            break;
+        const QString path = m_answerPath;
+        const int video = m_answerVideo;
+        const int audio = m_answerAudio;
+        m_answerVideo = m_answerAudio = kUnknownTrack;
+        // Receivers may well play the file at once: not from inside the event loop's drain.
+        QMetaObject::invokeMethod(this, [this, path, video, audio] { emit preloaded(path, video, audio); },
+                                  Qt::QueuedConnection);
+        break;
+    }
+    case ReplyFirstPicture:
+        // Where the first picture really is, asked of the player rather than our own idea of the
+        // position (which holds the start position until the player reports): the line the demo
+        // run times and a restart's resume is checked by.
+        qDebug().noquote() << "FIRST PICTURE AT" << (isDouble ? qRound(*static_cast<double*>(property->data) * 1000) : -1) << "ms";
+        break;
+    case ReplyHeldPosition:
+        if (!m_holdPosition)
+            break;
+        m_holdPosition = false;
+        if (isDouble && int(*static_cast<double*>(property->data) * 1000) != m_position) {
+            m_position = int(*static_cast<double*>(property->data) * 1000);
+            emit positionChanged();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void MpvPlayer::drainEvents()
 {
     while (m_mpv) {
@@ -547,12 +678,26 @@ void MpvPlayer::drainEvents()
             m_awaitingStart = false;
             break;
         case MPV_EVENT_FILE_LOADED:
+            if (m_preload == Preload::Opening || m_preload == Preload::Claimed) {
+                m_answerPath = m_preloadPath;
+                m_answerVideo = m_answerAudio = kUnknownTrack;
+                mpv_get_property_async(m_mpv, ReplyVideoTrack, "current-tracks/video/id", MPV_FORMAT_INT64);
+                mpv_get_property_async(m_mpv, ReplyAudioTrack, "current-tracks/audio/id", MPV_FORMAT_INT64);
+                const bool claimed = m_preload == Preload::Claimed;
+                m_preload = Preload::Open;
+                if (claimed)
+                    adoptPreload();
+                break;
+            }
             m_frames = 0;
             setState(true, m_paused);
             for (const QString& path : qAsConst(m_subtitleFiles))
                 command(m_mpv, {"sub-add", path.toUtf8(), "auto"});
             break;
         case MPV_EVENT_PLAYBACK_RESTART:
+            // Held until the position of the landed seek is known.
+            if (m_holdPosition)
+                mpv_get_property_async(m_mpv, ReplyHeldPosition, kTimePos, MPV_FORMAT_DOUBLE);
             if (m_seeking) {
                 setSeeking(false);
                 emit seekFinished();
@@ -564,7 +709,20 @@ void MpvPlayer::drainEvents()
             if (m_awaitingStart)
                 break;
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
+            if (m_preload != Preload::None) {
+                const bool claimed = m_preload == Preload::Claimed;
+                if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                    const QString path = m_preloadPath;
+                    m_preload = Preload::None;
+                    m_preloadPath.clear();
+                    emit preloadFailed(path, QString::fromUtf8(mpv_error_string(end->error)));
+                }
+                // Unannounced, its end is only its owner's business; claimed, the player's too.
+                if (!claimed)
+                    break;
+            }
             setSeeking(false);
+            m_holdPosition = false;
             if (end->reason == MPV_END_FILE_REASON_EOF) {
                 emit endOfMedia();
             } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
@@ -581,9 +739,15 @@ void MpvPlayer::drainEvents()
             }
             break;
         }
+        case MPV_EVENT_GET_PROPERTY_REPLY:
+            reply(event->reply_userdata, event->error, static_cast<mpv_event_property*>(event->data));
+            break;
         case MPV_EVENT_PROPERTY_CHANGE: {
+            // Observed afresh when the file is taken over.
+            if (m_preload == Preload::Opening || m_preload == Preload::Open)
+                break;
             const auto* property = static_cast<mpv_event_property*>(event->data);
-            if (event->reply_userdata == ObsTimePos && property->format == MPV_FORMAT_DOUBLE) {
+            if (event->reply_userdata == ObsTimePos && property->format == MPV_FORMAT_DOUBLE && !m_holdPosition) {
                 const int ms = int(*static_cast<double*>(property->data) * 1000);
                 if (ms != m_position) {
                     m_position = ms;

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+struct mpv_event_property;
 struct mpv_handle;
 struct mpv_render_context;
 
@@ -98,6 +99,14 @@ public:
     // one the source names, once loaded).
     Q_INVOKABLE void addSubtitle(const QString& path);
 
+    // Opens path paused and unannounced, to learn whether it plays before anything is shown of
+    // it: preloaded() once its container is read, preloadFailed() when it cannot be. A play()
+    // of the same path takes the open file over instead of opening it again. Refused (false)
+    // while a file is loaded or before there is anything to draw into.
+    bool preload(const QString& path);
+    // Closes a preloaded file that no play() has taken over.
+    void dropPreload();
+
 signals:
     void sourceChanged();
     void startPositionChanged();
@@ -124,6 +133,10 @@ signals:
     void seekFinished();
     void endOfMedia();
     void error(QString message);
+    // Track ids of the preloaded file, -1 for none.
+    void preloaded(const QString& path, int video, int audio);
+    // The preloaded file cannot be played, or another load took its place (message empty).
+    void preloadFailed(const QString& path, const QString& message);
 
 private slots:
     void drainEvents();
@@ -134,6 +147,10 @@ private:
     friend class MpvRenderer;
     struct Link;
     void load();
+    void loadFile(const QString& path, bool paused, int startMs);
+    void adoptPreload();
+    void observeProperties();
+    void reply(quint64 id, int error, const mpv_event_property* property);
     void setState(bool loaded, bool isPaused);
     void setSeeking(bool seeking);
     // The picture stands for want of data: paused for the cache, or a seek that has not landed
@@ -173,4 +190,16 @@ private:
     qreal m_subtitleBottom = 1;
     QStringList m_subtitleFiles;
     QString m_subtitleSource;
+    // Opening: loadfile sent; Open: loaded and paused, waiting for play(); Claimed: play() came
+    // while it was still opening, and takes it over once loaded.
+    enum class Preload { None, Opening, Open, Claimed };
+    Preload m_preload = Preload::None;
+    QString m_preloadPath;
+    bool m_preloadFrame = false;
+    bool m_holdPosition = false;
+    // The preloaded file's tracks, as the player's replies bring them.
+    static constexpr int kUnknownTrack = -2;
+    QString m_answerPath;
+    int m_answerVideo = kUnknownTrack;
+    int m_answerAudio = kUnknownTrack;
 };

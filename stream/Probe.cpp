@@ -1,7 +1,7 @@
 #include "stream/Probe.h"
 
 #include "stream/MpvLog.h"
-
+#include "stream/MpvPlayer.h"
 #include "stream/PieceReader.h"
 
 #include <QDebug>
@@ -9,9 +9,45 @@
 
 #include <mpv/client.h>
 
+namespace {
+int g_ownCores = 0;
+}
+
 Probe::Probe(QObject* parent)
     : QObject(parent)
 {
+}
+
+int Probe::ownCores()
+{
+    return g_ownCores;
+}
+
+void Probe::usePlayer(MpvPlayer* player)
+{
+    if (player == m_player)
+        return;
+    if (m_player)
+        disconnect(m_player, nullptr, this, nullptr);
+    m_player = player;
+    if (!player)
+        return;
+    connect(player, &MpvPlayer::preloaded, this, [this](const QString& path, int video, int audio) {
+        if (m_inPlayer && m_opening && path == m_path)
+            found(video, audio);
+    });
+    connect(player, &MpvPlayer::preloadFailed, this, [this](const QString& path, const QString& message) {
+        if (!m_inPlayer || !m_opening || path != m_path)
+            return;
+        m_inPlayer = false;
+        if (message.isEmpty()) {
+            // The player went on to another file: the question is still open, and asked here.
+            openOwn();
+            return;
+        }
+        m_opening = false;
+        emit error(message);
+    });
 }
 
 Probe::~Probe()
@@ -26,6 +62,7 @@ bool Probe::create()
     m_mpv = mpv_create();
     if (!m_mpv)
         return false;
+    ++g_ownCores;
     mpv_set_option_string(m_mpv, "vo", "null");
     mpv_set_option_string(m_mpv, "ao", "null");
     mpv_set_option_string(m_mpv, "terminal", "no");
@@ -63,26 +100,62 @@ void Probe::play(const QString& path)
 {
     if (m_opening && path == m_path)
         return;
-    if (!create())
-        return;
-    qDebug() << "PROBE OPENS" << QFileInfo(path).fileName();
+    if (m_inPlayer && m_player)
+        m_player->dropPreload();
+    m_inPlayer = false;
     m_path = path;
     m_opening = true;
     m_video = -1;
     m_audio = -1;
+    if (m_player && m_player->preload(path)) {
+        // One core for the episode: the player's own open is the answer.
+        release();
+        m_inPlayer = true;
+        qDebug() << "PROBE OPENS" << QFileInfo(path).fileName() << "in the player";
+        return;
+    }
+    openOwn();
+}
+
+void Probe::openOwn()
+{
+    if (!create()) {
+        m_opening = false;
+        return;
+    }
+    qDebug() << "PROBE OPENS" << QFileInfo(m_path).fileName();
     // Through the piece-aware reader, so the container asks the torrent for exactly the pieces
     // it reads (header, index wherever it sits, first frames) instead of finding zeros.
-    const QByteArray file = PieceReader::urlFor(path).toUtf8();
+    const QByteArray file = PieceReader::urlFor(m_path).toUtf8();
     const char* args[] = {"loadfile", file.constData(), "replace", nullptr};
     mpv_command_async(m_mpv, 0, args);
 }
 
 void Probe::stop()
 {
+    if (m_inPlayer && m_player)
+        m_player->dropPreload();
+    m_inPlayer = false;
     m_opening = false;
     m_path.clear();
     // The probe's core (its demuxer and buffers) is not kept beside the player's.
     release();
+}
+
+void Probe::handOver()
+{
+    m_inPlayer = false;
+    stop();
+}
+
+void Probe::found(int video, int audio)
+{
+    m_opening = false;
+    m_video = video;
+    m_audio = audio;
+    qDebug() << "PROBE FOUND video" << m_video << "audio" << m_audio;
+    // Receivers may stop (and so release) the probe: nothing of it is used after emit.
+    emit started();
 }
 
 int Probe::track(const char* property) const
@@ -100,15 +173,11 @@ void Probe::drainEvents()
         if (event->event_id == MPV_EVENT_NONE)
             break;
         MpvLog::forward(event);
-        if (!m_opening)
+        if (!m_opening || m_inPlayer)
             continue;
         // Receivers may stop (and so release) the probe: nothing of the event is used after emit.
         if (event->event_id == MPV_EVENT_FILE_LOADED) {
-            m_opening = false;
-            m_video = track("current-tracks/video/id");
-            m_audio = track("current-tracks/audio/id");
-            qDebug() << "PROBE FOUND video" << m_video << "audio" << m_audio;
-            emit started();
+            found(track("current-tracks/video/id"), track("current-tracks/audio/id"));
         } else if (event->event_id == MPV_EVENT_END_FILE) {
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {

@@ -72,6 +72,7 @@ private slots:
         row("_LIST_FILE_", {"append(QVariant)"});
         row("_MAIN_TAB_", {"m_currentIndex"});
         row("_PLAYER_", {"playVideo(QVariant)", "stopVideo()", "m_id"});
+        row("_VIDEO_", {"framesRendered"});
         row("_POSITION_", {"m_value", "m_value2", "m_pressedChanged()"});
         row("_VOLUME_", {"m_value"});
         row("_PLAY_", {"clicked()", "rotate(QVariant)"});

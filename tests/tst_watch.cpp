@@ -7,6 +7,7 @@
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
+#include "stream/Probe.h"
 #include "stream/TorrentHandles.h"
 
 #include <QBitArray>
@@ -50,7 +51,12 @@ class TestWatch : public QObject
             return;
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 10000);
         backEnd->command("busy|stop");
-        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(engine->rootObjects().first())));
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // A frame drawn: the player's render context exists, as it does long before a click.
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        QVERIFY(swapped.wait(20000));
     }
     void stopBackEnd()
     {
@@ -155,6 +161,7 @@ private slots:
         const QString hash = seeder.seed(media.filePath(file), pieceLength);
         const int pieceCount = int((QFileInfo(media.filePath(file)).size() + pieceLength - 1) / pieceLength);
         startBackEnd();
+        const int ownCores = Probe::ownCores();
         stream(seeder, hash);
 
         QStringList states;
@@ -206,6 +213,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > first + 1000, 45000);
         // On a busy machine the render thread may lag the clock: the picture comes, later.
         QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 45000);
+        // From the hash to the picture, the file was opened once, by the window's player: the
+        // answer that it plays came from there, not from a second player core.
+        QCOMPARE(Probe::ownCores(), ownCores);
         QTRY_VERIFY_WITH_TIMEOUT(CommandLog::lines().contains("keepalive|on"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(backEnd->find("_TORRENT_STATUS_")->property("text").toString().contains(" MB    "), 20000);
         const int drawn = video()->property("framesRendered").toInt();
