@@ -14,7 +14,7 @@
 // 시청률순 (a genre) until the frame showing it is drawn, the slower of two; initial: the same for
 // the first consonant of the initials search; idle-history and idle-prompt: the process's share of
 // one core (%) over five still seconds on the history page with 1,000 records, and with a notice
-// open.
+// open (each from when the window has stopped drawing).
 //
 //   build/zebo-bench-catalogue [--sizes 100,1000,5000] [--banner-delay 50] [--work DIR]
 #include "Publisher.h"
@@ -180,12 +180,22 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
         pause.exec();
     }
 
-    // The process's share of a core while the window sits still, from a second after the change.
+    // The process's share of a core while the window sits still: from the moment it has drawn
+    // nothing for a second and a half after the change (a prompt draws the eye with a few pulses
+    // first, which are not its idle cost), at most 15 s on.
     const auto idle = [&](const std::function<void()>& change) {
         change();
-        QEventLoop settle;
-        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-        settle.exec();
+        QElapsedTimer sinceChange;
+        sinceChange.start();
+        QElapsedTimer sinceFrame;
+        sinceFrame.start();
+        const QMetaObject::Connection drawn = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { sinceFrame.restart(); });
+        while (sinceFrame.elapsed() < 1500 && sinceChange.elapsed() < 15000) {
+            QEventLoop settle;
+            QTimer::singleShot(100, &settle, &QEventLoop::quit);
+            settle.exec();
+        }
+        QObject::disconnect(drawn);
         const auto cpu = [] {
             timespec t{};
             clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
