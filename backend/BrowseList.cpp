@@ -215,6 +215,7 @@ void BrowseList::list(int order, const QString& genre, bool initialsOnly, bool d
 {
     const std::vector<int>& from = m_orders[size_t(qBound(0, order, 2))];
     beginResetModel();
+    m_order = qBound(0, order, 2);
     m_dateText = dateText;
     m_shown.clear();
     m_shownRow.clear();
@@ -233,6 +234,22 @@ int BrowseList::rowOf(const QString& id) const
 {
     const auto it = m_index.constFind(id);
     return it == m_index.cend() ? -1 : m_shownRow.value(*it, -1);
+}
+
+int BrowseList::rowFrom(const QString& letter) const
+{
+    if (m_shown.empty())
+        return -1;
+    if (m_order != ByTitle)
+        return 0;
+    // The rows are in the collator's order, so a compatibility consonant (ㄴ) sorts before every
+    // syllable that begins with it (나) and after those of the consonant before it.
+    QCollator collator{QLocale(QLocale::Korean, QLocale::SouthKorea)};
+    collator.setNumericMode(true);
+    const auto at = std::lower_bound(m_shown.cbegin(), m_shown.cend(), letter, [&](int i, const QString& key) {
+        return collator.compare(m_rows[size_t(i)].title, key) < 0;
+    });
+    return at == m_shown.cend() ? count() - 1 : int(at - m_shown.cbegin());
 }
 
 QVariantMap BrowseList::get(int row) const

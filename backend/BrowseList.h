@@ -49,6 +49,10 @@ public:
 
     // The row shown of a programme, or -1.
     Q_INVOKABLE int rowOf(const QString& id) const;
+    // In the title order, the first row whose title sorts at or after letter (a consonant finds
+    // the first title that begins with it, or with the next consonant that has one); past the
+    // last title, the last row. -1 for an empty list.
+    Q_INVOKABLE int rowFrom(const QString& letter) const;
     // A row shown as the delegates see it (id, title, text, hasNew, isFavorite).
     Q_INVOKABLE QVariantMap get(int row) const;
     // A programme of the catalogue (id, title, rating, hasNew, lastEpisode), or an empty map.
@@ -90,5 +94,6 @@ private:
     std::vector<int> m_shown; // indices in m_rows
     QHash<int, int> m_shownRow; // index in m_rows -> row shown
     QStringList m_initials;
+    int m_order = ByDate;
     bool m_dateText = true;
 };

@@ -311,6 +311,59 @@ private slots:
         }
     }
 
+    // In 가나다순 a letter of the column beside the rows jumps to the first title that begins
+    // with it, or with the next letter that has titles, and that row is drawn in the view.
+    void jumpByLetter_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("first"); // the first syllable of the title jumped to
+        QTest::newRow("ㄱ") << "ㄱ" << "가";
+        QTest::newRow("ㄴ") << "ㄴ" << "나";
+        QTest::newRow("ㄹ, no title: the next letter's first") << "ㄹ" << "마";
+        QTest::newRow("ㅅ") << "ㅅ" << "사";
+        QTest::newRow("ㅎ") << "ㅎ" << "하";
+        QTest::newRow("Latin") << "A" << "K";
+    }
+    void jumpByLetter()
+    {
+        QFETCH(QString, letter);
+        QFETCH(QString, first);
+        // 3,000 titles beginning with eight syllables (none with ㄹ), in no order, and a few in
+        // Latin letters.
+        const QStringList syllables{"하", "가", "사", "나", "마", "다", "바", "아"};
+        QJsonArray catalogue = plainCatalogue(3000);
+        for (int i = 0; i < catalogue.size(); ++i) {
+            QJsonObject p = catalogue.at(i).toObject();
+            p.insert("title", i % 500 == 7 ? QString("KBS 스페셜 %1").arg(i)
+                                           : syllables.at((i * 7) % syllables.size()) + QString("늘 %1").arg(i));
+            catalogue[i] = p;
+        }
+        backEnd()->m_store.m_programs = catalogue;
+        feed();
+        QObject* browse = page("_PAGE_BROWSE_");
+        browse->property("m_tab").value<QObject*>()->setProperty("currentIndex", 2);
+        QAbstractItemModel* rows = listModel("_PAGE_BROWSE_");
+        QTRY_COMPARE(rows->rowCount(), 3000);
+        auto* index = qobject_cast<QQuickItem*>(backEnd()->find("_BROWSE_INDEX_"));
+        QVERIFY(index && index->isVisible());
+        const int letterRow = index->property("m_letters").toStringList().indexOf(letter);
+        QVERIFY(letterRow >= 0);
+        // Moving along the column jumps, as Up and Down do there.
+        index->setProperty("currentIndex", letterRow);
+        auto* list = qobject_cast<QQuickItem*>(browse->property("m_list").value<QObject*>());
+        const int row = list->property("currentIndex").toInt();
+        QVERIFY2(cell(rows, row, "title").toString().startsWith(first), qPrintable(cell(rows, row, "title").toString()));
+        QVERIFY(row == 0 || !cell(rows, row - 1, "title").toString().startsWith(first));
+        const auto currentShown = [list] {
+            auto* item = list->property("currentItem").value<QQuickItem*>();
+            if (!item || !item->isVisible())
+                return false;
+            const QRectF inView = item->mapRectToItem(list, item->boundingRect());
+            return inView.top() >= -1 && inView.bottom() <= list->height() + 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(currentShown(), 10000);
+    }
+
     // The initials search compares a title's letters by their first consonant.
     void initials_data()
     {

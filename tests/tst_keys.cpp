@@ -121,6 +121,10 @@ private slots:
         // Long lists: End and Home jump to the last and first row.
         QTest::newRow("end of the list") << "Down End Return" << "update|program|d|-";
         QTest::newRow("end and home") << "Down End Home Return" << "update|program|z|-";
+        // 가나다순 (two down the categories), Right to its rows and Right again to the letter
+        // column: three down to ㄹ jumps to 라디오, Return goes back to the rows and opens it.
+        QTest::newRow("jump by letter") << "Down Left Down Down Right Right Down Down Down Return Return"
+                                        << "update|program|d|-";
     }
     void reach()
     {

@@ -332,6 +332,7 @@ private slots:
         QTest::newRow("program") << 1 << -1 << -1 << "";
         QTest::newRow("browse") << 2 << -1 << 0 << "";
         QTest::newRow("browse-rating") << 2 << -1 << 1 << "";
+        QTest::newRow("browse-title") << 2 << -1 << 2 << "";
         QTest::newRow("browse-drama") << 2 << -1 << 3 << "";
         QTest::newRow("browse-initials") << 2 << -1 << 11 << "";
         QTest::newRow("browse-initials-empty") << 2 << -1 << 12 << "";

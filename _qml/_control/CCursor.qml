@@ -3,10 +3,11 @@ import QtQuick 2.15
 // The focus cursor: a frame laid onto the focused control, moved by keys or a remote.
 // Row 0 is the tab bar, row 1 the page (or an open overlay), row 2 the player bar. A row's
 // navigation table holds entries [target, kind, left, right, up, down, press]; neighbours index
-// the same table, -1 leaves for the previous row and -2 for the next. Kinds: "l" a list (up and
-// down move its current row first), "g" a grid (all four arrows move within it first), "s" a
-// slider, "c" a combo box, "bf"/"bc" a button pressed by clickFinished/clicked. The optional
-// press function replaces what Return does on a list or grid.
+// the same table (or list indices, of which the first shown counts), -1 leaves for the previous
+// row and -2 for the next. Kinds: "l" a list (up and down move its current row first), "g" a
+// grid (all four arrows move within it first), "s" a slider, "c" a combo box, "bf"/"bc" a
+// button pressed by clickFinished/clicked. The optional press function replaces what Return
+// does on a list or grid.
 Item {
     id: i_cursor
     visible: i_main.m_at
@@ -166,6 +167,12 @@ Item {
         }
         if (d > 0 && entry()) {
             var next = entry()[d + 1]
+            // Several neighbours that are never shown together (the consonants of the initials
+            // search, the letter column of 가나다순): the one shown.
+            if (Array.isArray(next)) {
+                var shown = next.filter(function(k) { return m_ts[k] && m_ts[k][0] && m_ts[k][0].visible })
+                next = shown.length > 0 ? shown[0] : m_x
+            }
             // Nothing shown in that direction (the list of a yes/no question, the consonants
             // of another category): the cursor stays.
             if (next >= 0 && next < m_ts.length && !(m_ts[next][0] && m_ts[next][0].visible))

@@ -31,6 +31,7 @@ Rectangle {
     }
 
     readonly property bool m_initialsShown: i_browse_tab.currentIndex === 11
+    readonly property bool m_indexShown: i_browse_tab.currentIndex === 2 && i_browse_list.count > 0
 
     CListBase {
         id: i_browse_list
@@ -55,6 +56,29 @@ Rectangle {
             }
             onHeartClicked: i_page_favorite.toggle(model.id)
         }
+    }
+    // In 가나다순, a column of first letters beside the rows: each jumps the list to the first
+    // title that begins with it (or the next one that has titles), so a long list is crossed in
+    // a step or two by arrows or a click.
+    CTabList {
+        id: i_browse_index
+        objectName: "_BROWSE_INDEX_"
+        visible: i_browse.m_indexShown
+        x: i_browse.width * 0.925
+        width: i_browse.width * 0.06
+        height: i_browse.height
+        m_tabCount: m_letters.length
+        m_fontPixelSize: Math.max(16, i_browse.height / 22)
+        readonly property var m_letters: ["ㄱ", "ㄴ", "ㄷ", "ㄹ", "ㅁ", "ㅂ", "ㅅ", "ㅇ", "ㅈ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ", "A"]
+        model: ListModel {}
+        Component.onCompleted: {
+            for (var i = 0; i < m_letters.length; ++i)
+                model.append({ text: m_letters[i], checked: false })
+        }
+        // Up and Down on the column jump as they go; a click jumps even to the letter shown.
+        property bool m_quiet: false
+        onCurrentIndexChanged: if (visible && !m_quiet) i_browse.jumpTo(m_letters[currentIndex])
+        onClicked: i_browse.jumpTo(m_letters[currentIndex])
     }
     Text {
         id: i_browse_hint
@@ -140,7 +164,18 @@ Rectangle {
         m_rows.list(row === 1 ? 1 : row === 2 ? 2 : 0, row > 2 && row !== 11 ? m_categories[row] : "", row === 11, row === 0)
         i_browse_list.currentIndex = 0
         i_browse_list.positionViewAtBeginning()
+        // A new list starts at its top, and so does its letter column, without a jump.
+        i_browse_index.m_quiet = true
+        i_browse_index.currentIndex = 0
+        i_browse_index.m_quiet = false
         i_main_cursor.refocus(i_browse_list)
+    }
+    function jumpTo(letter) {
+        var row = m_rows.rowFrom(letter)
+        if (row < 0)
+            return
+        i_browse_list.currentIndex = row
+        i_browse_list.positionViewAtIndex(row, ListView.Beginning)
     }
     function filter(initials) {
         i_browse_chosen.text = initials.join("")
@@ -172,8 +207,10 @@ Rectangle {
     // Categories on the left, the rows, and with the initials search its consonants on the
     // right, the clear and delete keys above them.
     function navTable(dy) {
-        return { t: [[i_browse_list, "l", 1, 2, -1, -2], [i_browse_tab, "l", 1, 0, -1, -2],
+        // Return on the letter column goes back to the rows, on the title it jumped to.
+        return { t: [[i_browse_list, "l", 1, [2, 5], -1, -2], [i_browse_tab, "l", 1, 0, -1, -2],
                      [i_browse_initial, "g", 0, 2, 3, -2, function() { i_browse_initial.pick(i_browse_initial.currentIndex) }],
-                     [i_browse_clear, "bc", 0, 4, -1, 2], [i_browse_delete, "bc", 3, 4, -1, 2]], s: 0 }
+                     [i_browse_clear, "bc", 0, 4, -1, 2], [i_browse_delete, "bc", 3, 4, -1, 2],
+                     [i_browse_index, "l", 0, 5, -1, -2, function() { i_main_cursor.moveX(1) }]], s: 0 }
     }
 }

@@ -84,6 +84,21 @@ TestCase {
         program.update(JSON.stringify(catalogue()[1]), "5")
         compare(list.currentIndex, 1)
     }
+    // The synopsis breaks its lines between words, never inside one: words that fit a line
+    // alone but not two to a line take a line each.
+    TextMetrics { id: syllable; text: "가" }
+    function test_synopsisWrapsAtWords() {
+        var text = program.m_t_synopsis
+        program.update(JSON.stringify(catalogue()[1]), "nothing")
+        syllable.font = text.font
+        var capacity = Math.floor(text.width / syllable.advanceWidth)
+        verify(capacity >= 6, "room for " + capacity + " syllables")
+        var word = ""
+        for (var i = 0; i < Math.ceil(capacity * 0.6); ++i)
+            word += "가나다라마바사아자차카타파하"[i % 14]
+        text.text = [word, word, word, word].join(" ")
+        tryCompare(text, "lineCount", 4)
+    }
     function test_watchNowAndSearchLines() {
         program.update(JSON.stringify(catalogue()[0]), "1")
         program.m_b_show.clickFinished()
