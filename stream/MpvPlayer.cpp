@@ -429,6 +429,12 @@ void MpvPlayer::load()
         emit preloadFailed(m_preloadPath, QString());
     m_preload = Preload::None;
     m_holdPosition = false;
+    announceStart();
+    loadFile(path, m_startPaused, m_startPosition);
+}
+
+void MpvPlayer::announceStart()
+{
     // Until the player reports a position of its own, the stored one is the position, so
     // nothing reads 0 in between.
     if (m_position != m_startPosition) {
@@ -440,7 +446,6 @@ void MpvPlayer::load()
         m_frames = 0;
         emit framesRenderedChanged();
     }
-    loadFile(path, m_startPaused, m_startPosition);
 }
 
 void MpvPlayer::loadFile(const QString& path, bool paused, int startMs)
@@ -498,16 +503,8 @@ void MpvPlayer::adoptPreload()
     m_preloadPath.clear();
     m_awaitingStart = false;
     // The position first: a pause announced is a position logged.
-    if (m_position != m_startPosition) {
-        m_position = m_startPosition;
-        emit positionChanged();
-    }
+    announceStart();
     setState(true, m_startPaused);
-    setSeeking(false);
-    if (m_frames != 0) {
-        m_frames = 0;
-        emit framesRenderedChanged();
-    }
     if (m_startPosition > 0) {
         // As the start option would: the picture drawn while it opened is not the one to show.
         setSeeking(true);

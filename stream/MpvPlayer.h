@@ -149,6 +149,8 @@ private:
     void load();
     void loadFile(const QString& path, bool paused, int startMs);
     void adoptPreload();
+    // A new start told to the window: the start position, no seek, no frame yet.
+    void announceStart();
     void observeProperties();
     void reply(quint64 id, int error, const mpv_event_property* property);
     void setState(bool loaded, bool isPaused);

@@ -364,6 +364,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(currentShown(), 10000);
     }
 
+    // The bar beside a long list, dragged from its top to its bottom, brings the last rows into
+    // view, each drawn with its title while its banner is still to come.
+    void scrollBarReachesTheEnd()
+    {
+        const int n = 3000;
+        backEnd()->m_store.m_programs = plainCatalogue(n);
+        feed();
+        backEnd()->command("busy|stop"); // the start-up overlay of the test profile takes the clicks
+        QTRY_VERIFY(backEnd()->m_queue.lines().isEmpty());
+        QObject* browse = page("_PAGE_BROWSE_");
+        QAbstractItemModel* rows = listModel("_PAGE_BROWSE_");
+        QTRY_COMPARE(rows->rowCount(), n);
+        auto* list = qobject_cast<QQuickItem*>(browse->property("m_list").value<QObject*>());
+        QQuickItem* bar = nullptr;
+        QList<QQuickItem*> todo{list->parentItem()};
+        while (!todo.isEmpty() && !bar) {
+            QQuickItem* item = todo.takeFirst();
+            if (item->objectName() == "_LIST_BAR_" && item->parentItem() == list)
+                bar = item;
+            todo += item->childItems();
+        }
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible() && bar->height() > 0);
+        QQuickWindow* window = list->window();
+        const QPointF top = bar->mapToScene(QPointF(bar->width() / 2, 4));
+        const QPointF bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() + 40));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, top.toPoint());
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(window, (top + (bottom - top) * step / 10.0).toPoint());
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, bottom.toPoint());
+        // The rows in view: every one titled, the last of the list among them.
+        const auto shownTitles = [list] {
+            QStringList out;
+            auto* content = list->property("contentItem").value<QQuickItem*>();
+            for (QQuickItem* row : content->childItems()) {
+                const QRectF inView = row->mapRectToItem(list, row->boundingRect());
+                if (!row->isVisible() || inView.bottom() <= 0 || inView.top() >= list->height())
+                    continue;
+                QList<QQuickItem*> todo{row};
+                while (!todo.isEmpty()) {
+                    QQuickItem* item = todo.takeFirst();
+                    if (item->property("m_revision").isValid())
+                        out << item->property("m_text").toString();
+                    todo += item->childItems();
+                }
+            }
+            return out;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(shownTitles().contains(cell(rows, n - 1, "title").toString()),
+                                  qPrintable(shownTitles().join(", ")), 10000);
+        QVERIFY(!shownTitles().contains(QString()));
+    }
+
     // The initials search compares a title's letters by their first consonant.
     void initials_data()
     {

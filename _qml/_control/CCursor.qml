@@ -226,8 +226,12 @@ Item {
         if ((e[1] === "l" && d >= 3) || e[1] === "g") {
             var columns = e[1] === "g" ? m_gridColumns : 1
             var step = d === 1 ? -1 : d === 2 ? 1 : d === 3 ? -columns : columns
+            if (e[1] === "l")
+                step *= heldStep(target, d)
             var from = target.currentIndex
             var to = from + step
+            if (Math.abs(step) > columns && from > 0 && from < target.count - 1)
+                to = Math.max(0, Math.min(target.count - 1, to))
             var inside = target.count > 0 && to >= 0 && to < target.count
             if (d <= 2 && Math.floor(to / columns) !== Math.floor(from / columns))
                 inside = false
@@ -239,6 +243,25 @@ Item {
         }
         moveX(d)
     }
+    // A held arrow repeats about 25 times a second, a row each: on a long list the steps grow
+    // the longer it is held (3 rows after a second, 10 after three), and the first press after a
+    // pause is one row again. The landing row is clamped to the list, not skipped past.
+    property var m_heldList: null
+    property int m_heldDirection: 0
+    property int m_heldCount: 0
+    property double m_heldAt: 0
+    function heldStep(list, d) {
+        var now = Date.now()
+        if (list === m_heldList && d === m_heldDirection && now - m_heldAt < 150)
+            ++m_heldCount
+        else
+            m_heldCount = 0
+        m_heldList = list
+        m_heldDirection = d
+        m_heldAt = now
+        return m_heldCount >= 75 ? 10 : m_heldCount >= 25 ? 3 : 1
+    }
+
     // Page Up/Down (step -1/+1) and Home/End (-2/+2) on the focused list.
     function page(step) {
         i_main.m_at = true

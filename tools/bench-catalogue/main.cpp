@@ -4,7 +4,7 @@
 // profile, each start in a process of its own. One line per start:
 //
 //   CATALOGUE 5000 start=1 list=0.41 rss=212 stall=0.09 writes=5000 banners=5000 order=12 genre=9
-//             initial=15 idle-history=0.4 idle-prompt=0.3
+//             initial=15 held=60 wheel=45 idle-history=0.4 idle-prompt=0.3
 //
 // list: seconds from the catalogue file being complete to the first frame with the full list and
 // without the start-up overlay; rss: peak
@@ -12,7 +12,9 @@
 // from the catalogue's request until the last banner landed; writes: programme files written; banners: banners
 // downloaded. Then, on the shown list: order and genre: milliseconds from picking 가나다순 or
 // 시청률순 (a genre) until the frame showing it is drawn, the slower of two; initial: the same for
-// the first consonant of the initials search; idle-history and idle-prompt: the process's share of
+// the first consonant of the initials search; held and wheel: rows a second down 업데이트순 while
+// ↓ is held (25 repeats a second) and while the wheel turns ten notches a second, three seconds
+// each from the top; idle-history and idle-prompt: the process's share of
 // one core (%) over five still seconds on the history page with 1,000 records, and with a notice
 // open (each from when the window has stopped drawing).
 //
@@ -33,12 +35,14 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <clocale>
 #include <cstdio>
@@ -46,6 +50,21 @@
 #include <functional>
 
 namespace {
+
+// Runs the event loop until condition holds or ms have passed, looking every 100 ms.
+bool waitUntil(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() >= ms)
+            return false;
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    return true;
+}
 
 QElapsedTimer clock0;
 qint64 catalogueAt = -1; // ms: the later of the catalogue request and its torrent finishing
@@ -169,32 +188,51 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     });
     pick(0);
 
+    // Crossing the long list: rows a second while ↓ is held (the key repeating 25 times a second)
+    // and while the wheel turns ten notches a second, each for three seconds from the top.
+    auto* view = qobject_cast<QQuickItem*>(list);
+    QObject* root = window;
+    const auto rowHeight = [view] {
+        auto* row = view->property("currentItem").value<QQuickItem*>();
+        return row && row->height() > 0 ? row->height() : 1.0;
+    };
+    const auto atIntervals = [](int ms, int times, const std::function<void()>& step) {
+        for (int i = 0; i < times; ++i) {
+            step();
+            QEventLoop gap;
+            QTimer::singleShot(ms, &gap, &QEventLoop::quit);
+            gap.exec();
+        }
+    };
+    QMetaObject::invokeMethod(root, "arrow", Q_ARG(QVariant, 4)); // the first arrow shows the cursor
+    atIntervals(40, 75, [&] { QMetaObject::invokeMethod(root, "arrow", Q_ARG(QVariant, 4)); });
+    const double held = view->property("currentIndex").toInt() / 3.0;
+    root->setProperty("m_at", false);
+    pick(0);
+    const QPointF centre = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+    atIntervals(100, 30, [&] {
+        QWheelEvent wheel(centre, window->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+    });
+    const double wheeled = view->property("contentY").toDouble() / rowHeight() / 3.0;
+    waitUntil([&] { return !view->property("moving").toBool(); }, 10000);
+    pick(0);
+
     // Idle means the start's own work is over too: the pass over the programme files (a low-priority
     // thread that compares every file with the catalogue, writing what changed) would otherwise fall
     // into the still seconds of a second start and count as the page's.
-    QElapsedTimer filesPass;
-    filesPass.start();
-    while (backEnd.m_store.programFiles().writing() && filesPass.elapsed() < 120000) {
-        QEventLoop pause;
-        QTimer::singleShot(100, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
+    waitUntil([&] { return !backEnd.m_store.programFiles().writing(); }, 120000);
 
     // The process's share of a core while the window sits still: from the moment it has drawn
     // nothing for a second and a half after the change (a prompt draws the eye with a few pulses
     // first, which are not its idle cost), at most 15 s on.
     const auto idle = [&](const std::function<void()>& change) {
         change();
-        QElapsedTimer sinceChange;
-        sinceChange.start();
         QElapsedTimer sinceFrame;
         sinceFrame.start();
         const QMetaObject::Connection drawn = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { sinceFrame.restart(); });
-        while (sinceFrame.elapsed() < 1500 && sinceChange.elapsed() < 15000) {
-            QEventLoop settle;
-            QTimer::singleShot(100, &settle, &QEventLoop::quit);
-            settle.exec();
-        }
+        waitUntil([&] { return sinceFrame.elapsed() >= 1500; }, 15000);
         QObject::disconnect(drawn);
         const auto cpu = [] {
             timespec t{};
@@ -229,9 +267,9 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
         if (f.path() == backEnd.m_pathProgram && f.fileName() != QLatin1String("p.data") && f.lastModified() >= began)
             ++writes;
     std::printf("CATALOGUE %d start=%d list=%.2f rss=%d stall=%.3f writes=%d banners=%d order=%lld genre=%lld "
-                "initial=%lld idle-history=%.1f idle-prompt=%.1f\n",
+                "initial=%lld held=%.0f wheel=%.0f idle-history=%.1f idle-prompt=%.1f\n",
                 size, start, listAt < 0 ? -1.0 : (listAt - catalogueAt) / 1000.0, peakMiB(), stall / 1000.0, writes,
-                backEnd.m_store.banners().landedCount(), order, genre, initial, idleHistory, idlePrompt);
+                backEnd.m_store.banners().landedCount(), order, genre, initial, held, wheeled, idleHistory, idlePrompt);
     std::fflush(stdout);
     qInstallMessageHandler(nullptr);
     return listAt < 0 ? 1 : 0;
