@@ -429,18 +429,21 @@ void MpvPlayer::load()
         emit preloadFailed(m_preloadPath, QString());
     m_preload = Preload::None;
     m_holdPosition = false;
-    announceStart();
+    announceStart(false);
     loadFile(path, m_startPaused, m_startPosition);
 }
 
-void MpvPlayer::announceStart()
+void MpvPlayer::announceStart(bool open)
 {
     // Until the player reports a position of its own, the stored one is the position, so
-    // nothing reads 0 in between.
+    // nothing reads 0 in between. The position comes before the state: a pause announced is a
+    // position logged.
     if (m_position != m_startPosition) {
         m_position = m_startPosition;
         emit positionChanged();
     }
+    if (open)
+        setState(true, m_startPaused);
     setSeeking(false);
     if (m_frames != 0) {
         m_frames = 0;
@@ -502,9 +505,7 @@ void MpvPlayer::adoptPreload()
     m_preload = Preload::None;
     m_preloadPath.clear();
     m_awaitingStart = false;
-    // The position first: a pause announced is a position logged.
-    announceStart();
-    setState(true, m_startPaused);
+    announceStart(true);
     if (m_startPosition > 0) {
         // As the start option would: the picture drawn while it opened is not the one to show.
         setSeeking(true);

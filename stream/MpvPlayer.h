@@ -149,8 +149,9 @@ private:
     void load();
     void loadFile(const QString& path, bool paused, int startMs);
     void adoptPreload();
-    // A new start told to the window: the start position, no seek, no frame yet.
-    void announceStart();
+    // A new start told to the window: the start position, with open the file's state (it is
+    // open already), no seek, no frame yet.
+    void announceStart(bool open);
     void observeProperties();
     void reply(quint64 id, int error, const mpv_event_property* property);
     void setState(bool loaded, bool isPaused);
