@@ -54,6 +54,15 @@ class TestCatalogue : public QObject
         }
         return out;
     }
+    // Whether the list's current row is drawn whole inside the view.
+    static bool currentRowInView(QQuickItem* list)
+    {
+        auto* item = list->property("currentItem").value<QQuickItem*>();
+        if (!item || !item->isVisible())
+            return false;
+        const QRectF inView = item->mapRectToItem(list, item->boundingRect());
+        return inView.top() >= -1 && inView.bottom() <= list->height() + 1;
+    }
     // What a "P" line of a script queues once the catalogue is in memory.
     void feed()
     {
@@ -297,39 +306,20 @@ private slots:
         QTRY_VERIFY(backEnd()->m_queue.lines().isEmpty());
         QObject* root = fixture.engine->rootObjects().first();
         auto* list = qobject_cast<QQuickItem*>(page("_PAGE_BROWSE_")->property("m_list").value<QObject*>());
-        const auto currentShown = [list] {
-            auto* item = list->property("currentItem").value<QQuickItem*>();
-            if (!item || !item->isVisible())
-                return false;
-            const QRectF inView = item->mapRectToItem(list, item->boundingRect());
-            return inView.top() >= -1 && inView.bottom() <= list->height() + 1;
-        };
         for (const int key : {2, -2}) {
             QMetaObject::invokeMethod(root, "pageKey", Q_ARG(QVariant, key));
             QTRY_COMPARE_WITH_TIMEOUT(list->property("currentIndex").toInt(), key > 0 ? n - 1 : 0, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(currentShown(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(currentRowInView(list), 10000);
         }
     }
 
     // In 가나다순 a letter of the column beside the rows jumps to the first title that begins
     // with it, or with the next letter that has titles, and that row is drawn in the view.
-    void jumpByLetter_data()
-    {
-        QTest::addColumn<QString>("letter");
-        QTest::addColumn<QString>("first"); // the first syllable of the title jumped to
-        QTest::newRow("ㄱ") << "ㄱ" << "가";
-        QTest::newRow("ㄴ") << "ㄴ" << "나";
-        QTest::newRow("ㄹ, no title: the next letter's first") << "ㄹ" << "마";
-        QTest::newRow("ㅅ") << "ㅅ" << "사";
-        QTest::newRow("ㅎ") << "ㅎ" << "하";
-        QTest::newRow("Latin") << "A" << "K";
-    }
     void jumpByLetter()
     {
-        QFETCH(QString, letter);
-        QFETCH(QString, first);
         // 3,000 titles beginning with eight syllables (none with ㄹ), in no order, and a few in
-        // Latin letters.
+        // Latin letters. One catalogue serves every case: filling the window with it is most of
+        // the test's time.
         const QStringList syllables{"하", "가", "사", "나", "마", "다", "바", "아"};
         QJsonArray catalogue = plainCatalogue(3000);
         for (int i = 0; i < catalogue.size(); ++i) {
@@ -346,22 +336,25 @@ private slots:
         QTRY_COMPARE(rows->rowCount(), 3000);
         auto* index = qobject_cast<QQuickItem*>(backEnd()->find("_BROWSE_INDEX_"));
         QVERIFY(index && index->isVisible());
-        const int letterRow = index->property("m_letters").toStringList().indexOf(letter);
-        QVERIFY(letterRow >= 0);
-        // Moving along the column jumps, as Up and Down do there.
-        index->setProperty("currentIndex", letterRow);
         auto* list = qobject_cast<QQuickItem*>(browse->property("m_list").value<QObject*>());
-        const int row = list->property("currentIndex").toInt();
-        QVERIFY2(cell(rows, row, "title").toString().startsWith(first), qPrintable(cell(rows, row, "title").toString()));
-        QVERIFY(row == 0 || !cell(rows, row - 1, "title").toString().startsWith(first));
-        const auto currentShown = [list] {
-            auto* item = list->property("currentItem").value<QQuickItem*>();
-            if (!item || !item->isVisible())
-                return false;
-            const QRectF inView = item->mapRectToItem(list, item->boundingRect());
-            return inView.top() >= -1 && inView.bottom() <= list->height() + 1;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(currentShown(), 10000);
+
+        // The letter, and the first syllable of the title it jumps to; out of the column's order,
+        // so that each jump goes both ways.
+        const QList<QPair<QString, QString>> cases{{"ㅅ", "사"}, {"ㄱ", "가"}, {"ㅎ", "하"},
+                                                    {"ㄹ", "마"}, // no title: the next letter's first
+                                                    {"A", "K"},   // Latin, after Hangul
+                                                    {"ㄴ", "나"}};
+        for (const auto& c : cases) {
+            const int letterRow = index->property("m_letters").toStringList().indexOf(c.first);
+            QVERIFY2(letterRow >= 0, qPrintable(c.first));
+            // Moving along the column jumps, as Up and Down do there.
+            index->setProperty("currentIndex", letterRow);
+            const int row = list->property("currentIndex").toInt();
+            const QString title = cell(rows, row, "title").toString();
+            QVERIFY2(title.startsWith(c.second), qPrintable(c.first + ": " + title));
+            QVERIFY2(row == 0 || !cell(rows, row - 1, "title").toString().startsWith(c.second), qPrintable(c.first));
+            QTRY_VERIFY2_WITH_TIMEOUT(currentRowInView(list), qPrintable(c.first), 10000);
+        }
     }
 
     // The bar beside a long list, dragged from its top to its bottom, brings the last rows into
@@ -395,20 +388,12 @@ private slots:
             QTest::mouseMove(window, (top + (bottom - top) * step / 10.0).toPoint());
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, bottom.toPoint());
         // The rows in view: every one titled, the last of the list among them.
-        const auto shownTitles = [list] {
+        const auto shownTitles = [this, list] {
             QStringList out;
-            auto* content = list->property("contentItem").value<QQuickItem*>();
-            for (QQuickItem* row : content->childItems()) {
-                const QRectF inView = row->mapRectToItem(list, row->boundingRect());
-                if (!row->isVisible() || inView.bottom() <= 0 || inView.top() >= list->height())
-                    continue;
-                QList<QQuickItem*> todo{row};
-                while (!todo.isEmpty()) {
-                    QQuickItem* item = todo.takeFirst();
-                    if (item->property("m_revision").isValid())
-                        out << item->property("m_text").toString();
-                    todo += item->childItems();
-                }
+            for (QQuickItem* banner : browseBanners()) {
+                const QRectF inView = banner->mapRectToItem(list, banner->boundingRect());
+                if (banner->isVisible() && inView.bottom() > 0 && inView.top() < list->height())
+                    out << banner->property("m_text").toString();
             }
             return out;
         };
