@@ -9,9 +9,11 @@
 // that does not play. Asked for once per core; the lines arrive as events.
 namespace MpvLog {
 
+// ZEBO_MPV_LOG asks for more (v, debug) when a file's behaviour has to be traced.
 inline void request(mpv_handle* mpv)
 {
-    mpv_request_log_messages(mpv, "warn");
+    static const QByteArray level = qEnvironmentVariableIsSet("ZEBO_MPV_LOG") ? qgetenv("ZEBO_MPV_LOG") : QByteArray("warn");
+    mpv_request_log_messages(mpv, level.constData());
 }
 
 inline void forward(const mpv_event* event)

@@ -151,11 +151,11 @@ public:
         mpv_render_param params[]{{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                   {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                   {MPV_RENDER_PARAM_INVALID, nullptr}};
-        // Only a render that has a new video frame to draw counts as a picture.
+        // Only a render that has a new video frame to draw counts as a picture; a redraw may
+        // still be one (see redrawn()).
         const uint64_t flags = mpv_render_context_update(m_context);
         mpv_render_context_render(m_context, params);
-        if (flags & MPV_RENDER_UPDATE_FRAME)
-            m_link->post("frameDone");
+        m_link->post(flags & MPV_RENDER_UPDATE_FRAME ? "frameDone" : "redrawn");
         if (m_window)
             m_window->resetOpenGLState();
     }
@@ -445,6 +445,7 @@ void MpvPlayer::announceStart(bool open)
     if (open)
         setState(true, m_startPaused);
     setSeeking(false);
+    m_pictureOnRedraw = false;
     if (m_frames != 0) {
         m_frames = 0;
         emit framesRenderedChanged();
@@ -486,6 +487,7 @@ bool MpvPlayer::preload(const QString& path)
     m_preload = Preload::Opening;
     m_preloadPath = path;
     m_preloadFrame = false;
+    m_pictureOnRedraw = false;
     loadFile(path, true, 0);
     return true;
 }
@@ -505,6 +507,7 @@ void MpvPlayer::adoptPreload()
     m_preload = Preload::None;
     m_preloadPath.clear();
     m_awaitingStart = false;
+    const bool redrawPending = m_pictureOnRedraw;
     announceStart(true);
     if (m_startPosition > 0) {
         // As the start option would: the picture drawn while it opened is not the one to show.
@@ -515,6 +518,8 @@ void MpvPlayer::adoptPreload()
     } else if (m_preloadFrame) {
         // The first picture was drawn while the file opened paused; it is the picture now.
         frameDone();
+    } else if (redrawPending) {
+        m_pictureOnRedraw = true;
     }
     int pause = m_startPaused ? 1 : 0;
     mpv_set_property_async(m_mpv, 0, kPause, MPV_FORMAT_FLAG, &pause);
@@ -592,8 +597,16 @@ void MpvPlayer::renderContextReady()
         load();
 }
 
+void MpvPlayer::redrawn()
+{
+    if (!m_pictureOnRedraw)
+        return;
+    frameDone();
+}
+
 void MpvPlayer::frameDone()
 {
+    m_pictureOnRedraw = false;
     if (!m_loaded) {
         if (m_preload == Preload::Opening || m_preload == Preload::Open)
             m_preloadFrame = true;
@@ -692,7 +705,16 @@ void MpvPlayer::drainEvents()
             for (const QString& path : qAsConst(m_subtitleFiles))
                 command(m_mpv, {"sub-add", path.toUtf8(), "auto"});
             break;
-        case MPV_EVENT_PLAYBACK_RESTART:
+        case MPV_EVENT_PLAYBACK_RESTART: {
+            // The core waits only a moment for a render of a new frame, then keeps the frame as
+            // its current one: on a busy machine the first picture of a start or of a paused
+            // seek may never come as a new frame, only in the next redraw. Asked for after the
+            // restart, that redraw shows the frame the restart landed on.
+            const bool preloading = m_preload == Preload::Opening || m_preload == Preload::Open;
+            if (m_loaded ? m_frames == 0 : preloading && !m_preloadFrame) {
+                m_pictureOnRedraw = true;
+                update();
+            }
             // Held until the position of the landed seek is known.
             if (m_holdPosition)
                 mpv_get_property_async(m_mpv, ReplyHeldPosition, kTimePos, MPV_FORMAT_DOUBLE);
@@ -701,6 +723,7 @@ void MpvPlayer::drainEvents()
                 emit seekFinished();
             }
             break;
+        }
         case MPV_EVENT_END_FILE: {
             // The end of the file that a new load replaces (or that a stop before it ended)
             // says nothing about the new one.

@@ -142,6 +142,7 @@ private slots:
     void drainEvents();
     void renderContextReady();
     void frameDone();
+    void redrawn();
 
 private:
     friend class MpvRenderer;
@@ -199,6 +200,8 @@ private:
     Preload m_preload = Preload::None;
     QString m_preloadPath;
     bool m_preloadFrame = false;
+    // A restart landed while no picture was counted: the next redraw is its picture.
+    bool m_pictureOnRedraw = false;
     bool m_holdPosition = false;
     // The preloaded file's tracks, as the player's replies bring them.
     static constexpr int kUnknownTrack = -2;

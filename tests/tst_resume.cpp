@@ -40,6 +40,15 @@ class TestResume : public QObject
         }
         return position;
     }
+    // What the program logged after offset, for a failure: without the line a seed's
+    // once-a-second connection leaves, which would fill any tail.
+    static QString logFrom(const QString& log, int offset)
+    {
+        QStringList lines = readAll(log).mid(offset).split('\n');
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(" PEER GONE "); }),
+                    lines.end());
+        return lines.join(QLatin1Char(10)).right(12000);
+    }
     // The player's position at its first picture, from what the program logged after offset.
     static int firstPicture(const QString& log, int offset)
     {
@@ -94,7 +103,7 @@ private slots:
         // Playing, with positions reaching the play log on disk as it goes (not only at exit).
         bool ok = QTest::qWaitFor([&] { return storedPosition(playLog, hash) >= 9000; }, 120000);
         if (!ok)
-            qWarning().noquote() << readAll(log).right(4000) << readAll(playLog);
+            qWarning().noquote() << logFrom(log, 0) << readAll(playLog);
         QVERIFY(ok);
         QVERIFY(firstPicture(log, 0) >= 0);
         zebo.kill();
@@ -110,7 +119,7 @@ private slots:
         seeder.connectTo(port);
         ok = QTest::qWaitFor([&] { return firstPicture(log, offset) >= 0; }, 120000);
         if (!ok)
-            qWarning().noquote() << readAll(log).mid(offset).right(4000);
+            qWarning().noquote() << logFrom(log, offset) << readAll(home.path() + "/config/NORL/ZEBO.conf");
         QVERIFY(ok);
         const int resumed = firstPicture(log, offset);
         QVERIFY2(qAbs(resumed - stored) < 2500, qPrintable(QString("resumed at %1, stored %2").arg(resumed).arg(stored)));
