@@ -1,4 +1,5 @@
 #include "backend/Catalogue.h"
+#include "storage/FileUtil.h"
 
 #include <QDebug>
 #include <QFile>
@@ -262,11 +263,11 @@ bool Catalogue::decode(const QByteArray& masked, quint8 mask, QJsonArray& progra
         QJsonParseError error;
         QJsonValue value;
         if (text.startsWith('{')) {
-            const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+            const QJsonDocument document = parseJson(text, &error);
             value = document.object();
         } else {
             // The parser takes only objects and arrays whole: anything else is parsed wrapped.
-            const QJsonDocument document = QJsonDocument::fromJson('[' + text + ']', &error);
+            const QJsonDocument document = parseJson('[' + text + ']', &error);
             value = document.array().at(0);
         }
         if (error.error != QJsonParseError::NoError)

@@ -1,18 +1,108 @@
 #include "storage/FileUtil.h"
 
-
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QSaveFile>
+
+#include <vector>
+
+namespace {
+
+// Where an object names a member again after an earlier value of that name was an object or an
+// array, or -1. Only nesting, strings and names are followed: whether the text is JSON at all is
+// the parser's to say, so whatever this walk does not understand is left to it.
+int repeatedContainerMember(const QByteArray& text)
+{
+    struct Level
+    {
+        bool object = false;
+        bool expectName = false;
+        bool awaitingValue = false;
+        QString name;
+        QHash<QString, bool> names;  // name -> some value of it so far was an object or array
+    };
+    // The parser refuses deeper nesting itself; the walk stops there so its own stack stays small.
+    constexpr int kDeepest = 1024;
+    std::vector<Level> levels;
+    const char* p = text.constData();
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ':')
+            continue;
+        if (!levels.empty() && levels.back().awaitingValue) {
+            Level& level = levels.back();
+            level.awaitingValue = false;
+            const bool container = c == '{' || c == '[';
+            auto it = level.names.find(level.name);
+            if (it != level.names.end() && it.value())
+                return i;
+            if (it == level.names.end())
+                level.names.insert(level.name, container);
+            else
+                it.value() = container;
+        }
+        if (c == '"') {
+            const int start = i + 1;
+            bool escapes = false;
+            for (++i; i < n && p[i] != '"'; ++i) {
+                if (p[i] == '\\') {
+                    escapes = true;
+                    ++i;
+                }
+            }
+            if (levels.empty() || !levels.back().object || !levels.back().expectName)
+                continue;
+            Level& level = levels.back();
+            const QByteArray raw = QByteArray::fromRawData(p + start, qMin(i, n) - start);
+            // Escaped names are read by the parser itself, so "\u0061" and "a" compare as it does.
+            level.name = escapes ? QJsonDocument::fromJson('[' + text.mid(start - 1, i - start + 2) + ']').array().at(0).toString()
+                                 : QString::fromUtf8(raw);
+            level.expectName = false;
+            level.awaitingValue = true;
+        } else if (c == '{' || c == '[') {
+            if (int(levels.size()) >= kDeepest)
+                return -1;
+            levels.emplace_back();
+            levels.back().object = c == '{';
+            levels.back().expectName = c == '{';
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+        } else if (c == ',') {
+            if (!levels.empty() && levels.back().object)
+                levels.back().expectName = true;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error)
+{
+    const int repeated = repeatedContainerMember(text);
+    if (repeated >= 0) {
+        qWarning() << "JSON REFUSED: a member named again after an object or array at" << repeated;
+        if (error) {
+            error->error = QJsonParseError::IllegalValue;
+            error->offset = repeated;
+        }
+        return QJsonDocument();
+    }
+    return QJsonDocument::fromJson(text, error);
+}
 
 QJsonObject loadJson(QString path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return parseJson(file.readAll()).object();
 }
 
 void saveJson(QJsonObject object, QString path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -8,6 +9,10 @@
 // Small file and text helpers shared by the back end's services. None of them reports an
 // error: failures show as empty results.
 
+// QJsonDocument::fromJson for text from outside. Qt 5.15's parser keeps the last of a member
+// named twice in one object and never frees an earlier value that is an object or an array, so
+// a text with such a member is refused before parsing (IllegalValue, at the repeated name).
+QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error = nullptr);
 QJsonObject loadJson(QString path);
 void saveJson(QJsonObject object, QString path);
 

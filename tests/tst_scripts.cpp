@@ -397,6 +397,7 @@ private slots:
         QTest::newRow("text after the array") << text("[{\"id\":\"a\"}] x") << 1;
         QTest::newRow("array not closed") << text("[{\"id\":\"a\"}") << 1;
         QTest::newRow("brace not opened") << text("[{\"id\":\"a\"}}]") << 1;
+        QTest::newRow("a member named twice with objects") << text("[{\"id\":\"a\",\"hash\":{},\"hash\":{}},{\"id\":\"b\"}]") << 1;
         QTest::newRow("two values in one element") << text("[{\"id\":\"a\"} {\"id\":\"b\"}]") << 1;
     }
 

@@ -262,6 +262,40 @@ private slots:
         QVERIFY(loadJson(dir.filePath("missing")).isEmpty());
     }
 
+    // A member named again after an object or array value is refused (the parser would lose
+    // that value's memory); any other text parses as Qt parses it.
+    void parseJsonRefusesRepeatedContainers_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("parsed");  // compact; empty when refused
+        // Written with ' for " to stay readable.
+        const auto json = [](const char* text) { return QByteArray(text).replace('\'', '"'); };
+        QTest::newRow("object, then again") << json("{'a':{'x':'1'},'a':{'y':'2'}}") << QByteArray();
+        QTest::newRow("array, then a number") << json("[1,{'b':0,'a':[1],'a':2}]") << QByteArray();
+        QTest::newRow("third of three") << json("{'a':1,'a':[],'a':2}") << QByteArray();
+        QTest::newRow("escaped spelling") << json("{'\\u0061':[1],'a':2}") << QByteArray();
+        QTest::newRow("deep inside") << json("{'h':{'d':[{'e':{},'e':{}}]}}") << QByteArray();
+        QTest::newRow("plain values repeated") << json("{'a':'1','a':'2'}") << json("{'a':'2'}");
+        QTest::newRow("object kept last") << json("{'a':'1','a':{'y':'2'}}") << json("{'a':{'y':'2'}}");
+        QTest::newRow("same name, other objects") << json("[{'a':{}},{'a':{'a':[]}}]") << json("[{'a':{}},{'a':{'a':[]}}]");
+        QTest::newRow("names inside texts") << json("{'t':'\\',\\'a\\':[','a':[1],'v':'a','w':'{\\'a\\':'}")
+                                            << json("{'a':[1],'t':'\\',\\'a\\':[','v':'a','w':'{\\'a\\':'}");
+        QTest::newRow("not JSON") << json("{'a':[1],'a'") << QByteArray();
+    }
+
+    void parseJsonRefusesRepeatedContainers()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, parsed);
+        QJsonParseError error;
+        const QJsonDocument document = parseJson(text, &error);
+        QCOMPARE(document.toJson(QJsonDocument::Compact), parsed);
+        QCOMPARE(error.error == QJsonParseError::NoError, !parsed.isEmpty());
+        QTemporaryDir dir;
+        write(dir.filePath("r.json"), text);
+        QCOMPARE(loadJson(dir.filePath("r.json")).isEmpty(), parsed.isEmpty() || !document.isObject());
+    }
+
     void listAndRemoveTree()
     {
         QTemporaryDir dir;
