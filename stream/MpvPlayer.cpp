@@ -425,10 +425,11 @@ void MpvPlayer::load()
             m_preload = Preload::Claimed;
         return;
     }
-    if (m_preload == Preload::Opening || m_preload == Preload::Open)
+    if (preloading())
         emit preloadFailed(m_preloadPath, QString());
     m_preload = Preload::None;
     m_holdPosition = false;
+    m_pictureOnRedraw = false;
     announceStart(false);
     loadFile(path, m_startPaused, m_startPosition);
 }
@@ -445,7 +446,6 @@ void MpvPlayer::announceStart(bool open)
     if (open)
         setState(true, m_startPaused);
     setSeeking(false);
-    m_pictureOnRedraw = false;
     if (m_frames != 0) {
         m_frames = 0;
         emit framesRenderedChanged();
@@ -494,7 +494,7 @@ bool MpvPlayer::preload(const QString& path)
 
 void MpvPlayer::dropPreload()
 {
-    if (m_preload != Preload::Opening && m_preload != Preload::Open)
+    if (!preloading())
         return;
     m_preload = Preload::None;
     m_preloadPath.clear();
@@ -507,10 +507,11 @@ void MpvPlayer::adoptPreload()
     m_preload = Preload::None;
     m_preloadPath.clear();
     m_awaitingStart = false;
-    const bool redrawPending = m_pictureOnRedraw;
     announceStart(true);
     if (m_startPosition > 0) {
-        // As the start option would: the picture drawn while it opened is not the one to show.
+        // As the start option would: the picture drawn while it opened is not the one to show,
+        // nor one a redraw would draw before the seek lands.
+        m_pictureOnRedraw = false;
         setSeeking(true);
         // Until it lands, the file's own position (the start) is not to be logged as the user's.
         m_holdPosition = true;
@@ -518,9 +519,8 @@ void MpvPlayer::adoptPreload()
     } else if (m_preloadFrame) {
         // The first picture was drawn while the file opened paused; it is the picture now.
         frameDone();
-    } else if (redrawPending) {
-        m_pictureOnRedraw = true;
     }
+    // Otherwise a redraw the restart asked for while it opened still draws the first picture.
     int pause = m_startPaused ? 1 : 0;
     mpv_set_property_async(m_mpv, 0, kPause, MPV_FORMAT_FLAG, &pause);
     for (const QString& path : qAsConst(m_subtitleFiles))
@@ -546,7 +546,7 @@ void MpvPlayer::stop()
     if (!m_mpv)
         return;
     // A file opening unannounced is not the one the user stops: its owner drops it.
-    if (m_preload == Preload::Opening || m_preload == Preload::Open) {
+    if (preloading()) {
         setSeeking(false);
         setState(false, false);
         return;
@@ -608,7 +608,7 @@ void MpvPlayer::frameDone()
 {
     m_pictureOnRedraw = false;
     if (!m_loaded) {
-        if (m_preload == Preload::Opening || m_preload == Preload::Open)
+        if (preloading())
             m_preloadFrame = true;
         return;
     }
@@ -710,8 +710,7 @@ void MpvPlayer::drainEvents()
             // its current one: on a busy machine the first picture of a start or of a paused
             // seek may never come as a new frame, only in the next redraw. Asked for after the
             // restart, that redraw shows the frame the restart landed on.
-            const bool preloading = m_preload == Preload::Opening || m_preload == Preload::Open;
-            if (m_loaded ? m_frames == 0 : preloading && !m_preloadFrame) {
+            if (m_loaded ? m_frames == 0 : preloading() && !m_preloadFrame) {
                 m_pictureOnRedraw = true;
                 update();
             }
@@ -765,7 +764,7 @@ void MpvPlayer::drainEvents()
             break;
         case MPV_EVENT_PROPERTY_CHANGE: {
             // Observed afresh when the file is taken over.
-            if (m_preload == Preload::Opening || m_preload == Preload::Open)
+            if (preloading())
                 break;
             const auto* property = static_cast<mpv_event_property*>(event->data);
             if (event->reply_userdata == ObsTimePos && property->format == MPV_FORMAT_DOUBLE && !m_holdPosition) {

@@ -198,6 +198,8 @@ private:
     // while it was still opening, and takes it over once loaded.
     enum class Preload { None, Opening, Open, Claimed };
     Preload m_preload = Preload::None;
+    // A file opening unannounced, not yet the user's.
+    bool preloading() const { return m_preload == Preload::Opening || m_preload == Preload::Open; }
     QString m_preloadPath;
     bool m_preloadFrame = false;
     // A restart landed while no picture was counted: the next redraw is its picture.

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QThread>
 
 #include <cerrno>
@@ -66,6 +67,13 @@ QString toHex(const lt::sha1_hash& hash)
     return hashToHex(QByteArray(hash.data(), int(hash.size())));
 }
 
+// A stream's urgent pieces and its seeds' request queues are served on the library's tick: a
+// finer one while something downloads (C's first picture 0.1 s sooner at 8 MiB/s). Idle, each
+// tick wakes the network thread for nothing, which at 100 ms cost most of the window's idle
+// share of a core.
+constexpr int kStreamTickMs = 100;
+constexpr int kIdleTickMs = 500;
+
 QString hashOf(const lt::torrent_handle& handle)
 {
     // Torrents are added by their v1 info-hash, so that is the name they are known by even
@@ -78,6 +86,9 @@ QString hashOf(const lt::torrent_handle& handle)
 struct Torrent::Private
 {
     std::unique_ptr<lt::session> session;
+    // Torrents fetching metadata or pieces, by their state alerts.
+    QSet<QString> downloading;
+    int tickMs = 0;
     TorrentHandles::StatusListener statusListener;
     // When each torrent last came back from a transient disk error (ms since the epoch).
     QHash<QString, QList<qint64>> diskRetries;
@@ -189,10 +200,11 @@ void Torrent::initialize()
     // A peer list (from a tracker, the DHT, another peer) naming ports below 1024 would make us
     // dial services such as ssh on other hosts.
     pack.set_bool(lt::settings_pack::no_connect_privileged_ports, true);
-    // Streaming wants the first bytes soon: new peers are dialled, and urgent pieces asked for,
-    // on a finer tick than the default half second; and over TCP, whose handshake and ramp-up
-    // take one round trip, where uTP's delay-based start takes several tenths of a second.
-    pack.set_int(lt::settings_pack::tick_interval, 100);
+    // Over TCP, whose handshake and ramp-up take one round trip, where uTP's delay-based start
+    // takes several tenths of a second. The tick starts at the library's half second and is
+    // made finer while a torrent downloads (updateTick()).
+    pack.set_int(lt::settings_pack::tick_interval, kIdleTickMs);
+    d->tickMs = kIdleTickMs;
     pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
     // An urgent piece asked for now is served after every block already asked of that peer:
     // the library keeps three seconds' worth in flight by default, three seconds of waiting for
@@ -429,6 +441,17 @@ void TorrentHandles::saveResume(Torrent& torrent, const lt::torrent_handle& hand
     ++torrent.m_outstandingResume;
 }
 
+void Torrent::updateTick()
+{
+    const int ms = d->downloading.isEmpty() ? kIdleTickMs : kStreamTickMs;
+    if (ms == d->tickMs)
+        return;
+    d->tickMs = ms;
+    lt::settings_pack pack;
+    pack.set_int(lt::settings_pack::tick_interval, ms);
+    d->session->apply_settings(std::move(pack));
+}
+
 void Torrent::processAlerts()
 {
     if (!d->session)
@@ -447,10 +470,31 @@ void Torrent::processAlerts()
             break;
         case lt::torrent_removed_alert::alert_type:
             qDebug() << "TORRENT_REMOVED_ALERT" << message;
+            d->downloading.remove(toHex(lt::alert_cast<lt::torrent_removed_alert>(a)->info_hashes.v1));
+            updateTick();
             break;
-        case lt::add_torrent_alert::alert_type:
+        case lt::add_torrent_alert::alert_type: {
             qDebug() << "TORRENT_ADDED_ALERT" << message;
+            // Taken as downloading until its state says otherwise: one added whole says so as it
+            // leaves the check of its resume data.
+            const auto* alert = lt::alert_cast<lt::add_torrent_alert>(a);
+            if (!alert->error && alert->handle.is_valid()) {
+                d->downloading.insert(hashOf(alert->handle));
+                updateTick();
+            }
             break;
+        }
+        case lt::state_changed_alert::alert_type: {
+            const auto* alert = lt::alert_cast<lt::state_changed_alert>(a);
+            const bool fetching = alert->state == lt::torrent_status::downloading_metadata
+                                  || alert->state == lt::torrent_status::downloading;
+            if (fetching)
+                d->downloading.insert(hashOf(alert->handle));
+            else
+                d->downloading.remove(hashOf(alert->handle));
+            updateTick();
+            break;
+        }
         case lt::state_update_alert::alert_type:
             if (d->statusListener)
                 d->statusListener(lt::alert_cast<lt::state_update_alert>(a)->status);

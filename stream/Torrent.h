@@ -65,6 +65,7 @@ private:
 
     void drainResumeData();
     void writeResume(void* alert);
+    void updateTick();
     QString statePath() const;
     QString resumePath(const QString& hash) const;
     int m_outstandingResume = 0;

@@ -47,7 +47,7 @@ class TestResume : public QObject
         QStringList lines = readAll(log).mid(offset).split('\n');
         lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(" PEER GONE "); }),
                     lines.end());
-        return lines.join(QLatin1Char(10)).right(12000);
+        return lines.join('\n').right(12000);
     }
     // The player's position at its first picture, from what the program logged after offset.
     static int firstPicture(const QString& log, int offset)

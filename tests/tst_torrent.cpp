@@ -181,9 +181,15 @@ private slots:
         QCOMPARE(hash.size(), 40);
         startBackEnd();
 
+        // The library's tick is fine only while something downloads.
+        const auto tickMs = [this] {
+            return TorrentHandles::session(torrent())->get_settings().get_int(lt::settings_pack::tick_interval);
+        };
+        QCOMPARE(tickMs(), 500);
         const QString save = backEnd->m_pathCache + "/" + hash;
         playback().found({hash, "runningman", "410", "런닝맨"}, false);
         QVERIFY(torrent().contains(hash));
+        QTRY_COMPARE(tickMs(), 100);
         QCOMPARE(playback().status(), QString("connecting"));
         QVERIFY(playback().dhtCheckPending());
         seeder.connectTo(torrent().listenPort());
@@ -215,6 +221,7 @@ private slots:
         QVERIFY(handle.flags() & lt::torrent_flags::sequential_download);
 
         QTRY_VERIFY_WITH_TIMEOUT(torrent().isComplete(hash), 30000);
+        QTRY_COMPARE(tickMs(), 500);
         QCOMPARE(read(save + "/show/b-episode.mp4"), read(seedDir->path() + "/show/b-episode.mp4"));
         // The finished torrent wrote its resume data.
         QTRY_VERIFY(QFile::exists(resumeDir() + "/" + hash));
