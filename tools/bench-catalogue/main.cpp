@@ -16,7 +16,9 @@
 // ↓ is held (25 repeats a second) and while the wheel turns ten notches a second, three seconds
 // each from the top; idle-history and idle-prompt: the process's share of
 // one core (%) over five still seconds on the history page with 1,000 records, and with a notice
-// open (each from when the window has stopped drawing).
+// open (each from when the window has stopped drawing). Before each CATALOGUE line, the four
+// threads that ran most in those seconds (% of a core each, from the kernel's own accounting) and
+// the torrents the session held.
 //
 //   build/zebo-bench-catalogue [--sizes 100,1000,5000] [--banner-delay 50] [--work DIR]
 #include "Publisher.h"
@@ -25,11 +27,13 @@
 #include "storage/FileUtil.h"
 #include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
+#include "stream/TorrentHandles.h"
 
 #include <QAbstractItemModel>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -47,6 +51,7 @@
 #include <clocale>
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -92,6 +97,22 @@ int peakMiB()
         if (line.startsWith("VmHWM:"))
             return int(line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024);
     return 0;
+}
+
+// How long each thread of this process has run, in nanoseconds, by "name/tid".
+QMap<QString, qint64> threadRunNs()
+{
+    QMap<QString, qint64> run;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!stat.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly))
+            continue;
+        run.insert(QString::fromUtf8(comm.readAll().trimmed()) + QLatin1Char('/') + tid,
+                   stat.readAll().split(' ').value(0).toLongLong());
+    }
+    return run;
 }
 
 // One start of ZEBO on the profile the environment names; prints its CATALOGUE line.
@@ -227,7 +248,7 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     // The process's share of a core while the window sits still: from the moment it has drawn
     // nothing for a second and a half after the change (a prompt draws the eye with a few pulses
     // first, which are not its idle cost), at most 15 s on.
-    const auto idle = [&](const std::function<void()>& change) {
+    const auto idle = [&](const char* label, const std::function<void()>& change) {
         change();
         QElapsedTimer sinceFrame;
         sinceFrame.start();
@@ -240,12 +261,26 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
             return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
         };
         const double before = cpu();
+        const QMap<QString, qint64> threadsBefore = threadRunNs();
         QEventLoop still;
         QTimer::singleShot(5000, &still, &QEventLoop::quit);
         still.exec();
-        return (cpu() - before) / 5000.0 * 100.0;
+        const double share = (cpu() - before) / 5000.0 * 100.0;
+        // Which threads the share went to (a sampling profiler charges a thread that only wakes
+        // from its poll as if it had worked): the busiest four, in % of a core.
+        QVector<QPair<qint64, QString>> spent;
+        const QMap<QString, qint64> threadsAfter = threadRunNs();
+        for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it)
+            spent.append({it.value() - threadsBefore.value(it.key(), it.value()), it.key()});
+        std::sort(spent.begin(), spent.end(), std::greater<>());
+        QStringList top;
+        for (int i = 0; i < qMin(4, spent.size()); ++i)
+            top << QStringLiteral("%1 %2").arg(spent.at(i).second).arg(spent.at(i).first / 5e9 * 100.0, 0, 'f', 2);
+        std::printf("  %s by thread: %s (torrents in the session: %d)\n", label, qPrintable(top.join(QStringLiteral(", "))),
+                    int(TorrentHandles::session(backEnd.m_torrent)->get_torrents().size()));
+        return share;
     };
-    const double idleHistory = idle([&] {
+    const double idleHistory = idle("idle-history", [&] {
         for (int i = 0; i < 1000; ++i)
             backEnd.m_playLog.m_entries.append({QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')), QString::number(i % 50 + 1),
                                                 QString(40, QLatin1Char('a')), QStringLiteral("2026-12-13"),
@@ -254,7 +289,7 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
         backEnd.command(QStringLiteral("update|history|") + backEnd.m_playLog.toString());
         backEnd.setProperty(QStringLiteral("_MAIN_TAB_"), QStringLiteral("m_currentIndex"), 4);
     });
-    const double idlePrompt = idle([&] {
+    const double idlePrompt = idle("idle-prompt", [&] {
         for (const char* line : {"busy|setTextA|_NoFile_", "busy|setTextB|x", "busy|setImage|search.svg", "busy|start|message"})
             backEnd.command(QLatin1String(line));
     });
