@@ -5,9 +5,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -22,8 +23,11 @@ int repeatedContainerMember(const QByteArray& text)
         bool object = false;
         bool expectName = false;
         bool awaitingValue = false;
-        QString name;
-        QHash<QString, bool> names;  // name -> some value of it so far was an object or array
+        // Names as their bytes in the text (the walk keeps no copies); an escaped one decoded.
+        QByteArray name;
+        // Names of this object whose value so far was an object or an array: only these leak when
+        // named again, and a programme has few of them beside its many plain ones.
+        QSet<QByteArray> containers;
     };
     // The parser refuses deeper nesting itself; the walk stops there so its own stack stays small.
     constexpr int kDeepest = 1024;
@@ -37,31 +41,39 @@ int repeatedContainerMember(const QByteArray& text)
         if (!levels.empty() && levels.back().awaitingValue) {
             Level& level = levels.back();
             level.awaitingValue = false;
-            const bool container = c == '{' || c == '[';
-            auto it = level.names.find(level.name);
-            if (it != level.names.end() && it.value())
+            if (level.containers.contains(level.name))
                 return i;
-            if (it == level.names.end())
-                level.names.insert(level.name, container);
-            else
-                it.value() = container;
+            if (c == '{' || c == '[')
+                level.containers.insert(level.name);
         }
         if (c == '"') {
+            // Texts are most of a catalogue's bytes: their end is found a quote at a time, a
+            // quote ending the text when an even number of backslashes stands before it.
             const int start = i + 1;
-            bool escapes = false;
-            for (++i; i < n && p[i] != '"'; ++i) {
-                if (p[i] == '\\') {
-                    escapes = true;
-                    ++i;
+            int end = start;
+            for (;;) {
+                const auto* quote = static_cast<const char*>(std::memchr(p + end, '"', size_t(n - end)));
+                if (!quote) {
+                    end = n;
+                    break;
                 }
+                end = int(quote - p);
+                int backslashes = 0;
+                while (end - 1 - backslashes >= start && p[end - 1 - backslashes] == '\\')
+                    ++backslashes;
+                if (backslashes % 2 == 0)
+                    break;
+                ++end;
             }
+            i = end;
             if (levels.empty() || !levels.back().object || !levels.back().expectName)
                 continue;
             Level& level = levels.back();
-            const QByteArray raw = QByteArray::fromRawData(p + start, qMin(i, n) - start);
-            // Escaped names are read by the parser itself, so "\u0061" and "a" compare as it does.
-            level.name = escapes ? QJsonDocument::fromJson('[' + text.mid(start - 1, i - start + 2) + ']').array().at(0).toString()
-                                 : QString::fromUtf8(raw);
+            const bool escapes = std::memchr(p + start, '\\', size_t(end - start)) != nullptr;
+            // Escaped names are read by the parser itself, so "\u0061" and "a" compare as it does;
+            // any other name is its UTF-8 bytes, as the parser reads them.
+            level.name = escapes ? QJsonDocument::fromJson('[' + text.mid(start - 1, end - start + 2) + ']').array().at(0).toString().toUtf8()
+                                 : QByteArray::fromRawData(p + start, end - start);
             level.expectName = false;
             level.awaitingValue = true;
         } else if (c == '{' || c == '[') {

@@ -68,9 +68,8 @@ QString toHex(const lt::sha1_hash& hash)
 }
 
 // A stream's urgent pieces and its seeds' request queues are served on the library's tick: a
-// finer one while something downloads (C's first picture 0.1 s sooner at 8 MiB/s). Idle, each
-// tick wakes the network thread for nothing, which at 100 ms cost most of the window's idle
-// share of a core.
+// finer one while something downloads (at 8 MiB/s the first picture came 0.1 s sooner). With
+// nothing to fetch, a fine tick only wakes the network thread ten times a second.
 constexpr int kStreamTickMs = 100;
 constexpr int kIdleTickMs = 500;
 

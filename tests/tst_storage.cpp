@@ -275,6 +275,7 @@ private slots:
         QTest::newRow("third of three") << json("{'a':1,'a':[],'a':2}") << QByteArray();
         QTest::newRow("escaped spelling") << json("{'\\u0061':[1],'a':2}") << QByteArray();
         QTest::newRow("deep inside") << json("{'h':{'d':[{'e':{},'e':{}}]}}") << QByteArray();
+        QTest::newRow("after a text ending in a backslash") << json("{'t':'x\\\\','a':[1],'a':2}") << QByteArray();
         QTest::newRow("plain values repeated") << json("{'a':'1','a':'2'}") << json("{'a':'2'}");
         QTest::newRow("object kept last") << json("{'a':'1','a':{'y':'2'}}") << json("{'a':{'y':'2'}}");
         QTest::newRow("same name, other objects") << json("[{'a':{}},{'a':{'a':[]}}]") << json("[{'a':{}},{'a':{'a':[]}}]");
