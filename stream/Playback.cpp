@@ -73,14 +73,18 @@ void Playback::handOver()
     m_status = QStringLiteral("finished");
     if (m_streaming.hash == m_pending.hash)
         return;
-    m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
-    m_sink.command(QStringLiteral("eject"));
-    m_sink.command(QStringLiteral("torrent|remove|") + m_streaming.hash + QStringLiteral("|0"));
-    m_sink.command(QStringLiteral("monitor|") + m_pending.hash + QLatin1Char('|') + m_pending.id
-                   + QLatin1Char('|') + m_pending.episode + QStringLiteral("|1"));
-    m_sink.command(QStringLiteral("busy|stop"));
+    // The queue runs these lines at once when it is idle, and the monitor's start names the
+    // episode from what streams: the episode must stream before them (a link's name, its dn,
+    // was lost otherwise whenever the file was named differently).
+    const QString previous = m_streaming.hash;
     m_streaming = m_pending;
     m_pending = Episode();
+    m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
+    m_sink.command(QStringLiteral("eject"));
+    m_sink.command(QStringLiteral("torrent|remove|") + previous + QStringLiteral("|0"));
+    m_sink.command(QStringLiteral("monitor|") + m_streaming.hash + QLatin1Char('|') + m_streaming.id
+                   + QLatin1Char('|') + m_streaming.episode + QStringLiteral("|1"));
+    m_sink.command(QStringLiteral("busy|stop"));
 }
 
 void Playback::setStreaming(const QString& hash)

@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -195,12 +196,17 @@ private slots:
         QTest::addColumn<QString>("headline");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("episode");
-        QTest::newRow("plain") << "episode.mp4" << "episode" << "episode" << "";
-        QTest::newRow("bar in the name") << "런닝맨 | E01 | 720p.mp4" << "런닝맨 1회" << "런닝맨" << "1";
+        // Opened as a magnet link with this display name (dn), not as the .torrent file.
+        QTest::addColumn<QString>("dn");
+        QTest::newRow("plain") << "episode.mp4" << "episode" << "episode" << "" << "";
+        QTest::newRow("bar in the name") << "런닝맨 | E01 | 720p.mp4" << "런닝맨 1회" << "런닝맨" << "1" << "";
         QTest::newRow("release name") << "런닝맨.E687.261213.720p-NEXT.mp4" << "런닝맨 687회 (26.12.13)" << "런닝맨"
-                                      << "687";
+                                      << "687" << "";
         QTest::newRow("tab and line break in the name") << "tab\there\nand there.mp4" << "tab here and there"
-                                                        << "tab here and there" << "";
+                                                        << "tab here and there" << "" << "";
+        // The file's own name says nothing; the link's name does.
+        QTest::newRow("magnet with a release name") << "a.mp4" << "무한도전 563회 (18.03.31)" << "무한도전" << "563"
+                                                    << "무한도전.E563.180331.720p-NEXT";
     }
     void torrentFile()
     {
@@ -208,6 +214,7 @@ private slots:
         QFETCH(QString, headline);
         QFETCH(QString, title);
         QFETCH(QString, episode);
+        QFETCH(QString, dn);
         const QString source = media.filePath(name);
         if (!QFileInfo::exists(source))
             QVERIFY(QFile::copy(media.filePath("episode.mp4"), source));
@@ -225,11 +232,16 @@ private slots:
 
         startScene();
         seeder.connectTo(fixture.backEnd->m_torrent.listenPort());
-        fixture.backEnd->command("open|link|" + path);
-        // The metadata is there from the start: the stream is watched at once (the hand-over's
-        // lines run before the queue lets go), not once the whole file is in.
-        QCOMPARE(fixture.backEnd->m_monitor.hash, hash);
-        QVERIFY(!fixture.backEnd->m_torrent.isComplete(hash));
+        if (!dn.isEmpty()) {
+            fixture.backEnd->command("open|link|magnet:?xt=urn:btih:" + hash + "&dn="
+                                     + QString::fromLatin1(QUrl::toPercentEncoding(dn)));
+        } else {
+            fixture.backEnd->command("open|link|" + path);
+            // The metadata is there from the start: the stream is watched at once (the
+            // hand-over's lines run before the queue lets go), not once the whole file is in.
+            QCOMPARE(fixture.backEnd->m_monitor.hash, hash);
+            QVERIFY(!fixture.backEnd->m_torrent.isComplete(hash));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
         QCOMPARE(player()->property("m_hash").toString(), hash);
         // Named by its release name, as it has no programme.
