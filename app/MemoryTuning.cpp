@@ -12,3 +12,11 @@ void MemoryTuning::apply()
     // own mappings, returned to the system when freed.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
+
+void MemoryTuning::release()
+{
+    // glibc gives back only the free space at the top of each arena by itself; what an episode's
+    // threads freed in the middle (packets, frames, the decoder's pools) would stay resident
+    // under the next episode's peak.
+    malloc_trim(0);
+}

@@ -5,4 +5,6 @@ class MemoryTuning
 {
 public:
     static void apply();
+    // Returns the pages freed since to the system; for the moments when much has just been freed.
+    static void release();
 };

@@ -1,5 +1,7 @@
 #include "stream/MpvPlayer.h"
 
+#include "app/MemoryTuning.h"
+
 #include "stream/MpvLog.h"
 
 #include "stream/PieceReader.h"
@@ -723,6 +725,10 @@ void MpvPlayer::drainEvents()
             }
             break;
         }
+        case MPV_EVENT_IDLE:
+            // Nothing open any more: the file's buffers and the decoder's frames have been freed.
+            MemoryTuning::release();
+            break;
         case MPV_EVENT_END_FILE: {
             // The end of the file that a new load replaces (or that a stop before it ended)
             // says nothing about the new one.

@@ -154,7 +154,10 @@ void Torrent::initialize()
                  int(static_cast<std::uint32_t>(lt::alert_category::dht | lt::alert_category::status
                                                 | lt::alert_category::connect
                                                 | lt::alert_category::piece_progress
-                                                | lt::alert_category::error | lt::alert_category::storage)));
+                                                | lt::alert_category::error | lt::alert_category::storage
+                                                | (qEnvironmentVariableIsSet("ZEBO_TRACE_PEERS")
+                                                       ? lt::alert_category::peer_log | lt::alert_category::block_progress
+                                                       : lt::alert_category_t{}))));
 
     pack.set_int(lt::settings_pack::dht_max_peers_reply, 100);
     pack.set_int(lt::settings_pack::dht_search_branching, 5);
@@ -564,6 +567,9 @@ void Torrent::processAlerts()
             break;
         }
         default:
+            if (a->category() & (lt::alert_category::peer_log | lt::alert_category::block_progress))
+                qDebug().noquote() << "PEER LOG"
+                                   << lt::total_milliseconds(a->timestamp().time_since_epoch()) % 100000 << message;
             break;
         }
     }
