@@ -5,6 +5,7 @@ class MemoryTuning
 {
 public:
     static void apply();
-    // Returns the pages freed since to the system; for the moments when much has just been freed.
+    // Hands the pages freed so far back to the system; for the moments when much has just been
+    // freed (an episode closed).
     static void release();
 };
