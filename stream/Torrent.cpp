@@ -69,9 +69,12 @@ QString toHex(const lt::sha1_hash& hash)
 
 // A stream's urgent pieces and its seeds' request queues are served on the library's tick: a
 // finer one while something downloads (at 8 MiB/s the first picture came 0.1 s sooner). With
-// nothing to fetch, a fine tick only wakes the network thread ten times a second.
+// nothing to fetch, the tick is the library's coarsest (its documentation asks for at most a
+// second): it hands out the seeding's upload quota and little else, and each wake-up of the
+// network thread costs more than its work on a virtual machine (at 20,000 programmes the idle
+// window took 0.8-1.1 % of a core with a half-second tick, 0.6-0.9 % with this one).
 constexpr int kStreamTickMs = 100;
-constexpr int kIdleTickMs = 500;
+constexpr int kIdleTickMs = 1000;
 
 QString hashOf(const lt::torrent_handle& handle)
 {
@@ -203,8 +206,8 @@ void Torrent::initialize()
     // dial services such as ssh on other hosts.
     pack.set_bool(lt::settings_pack::no_connect_privileged_ports, true);
     // Over TCP, whose handshake and ramp-up take one round trip, where uTP's delay-based start
-    // takes several tenths of a second. The tick starts at the library's half second and is
-    // made finer while a torrent downloads (updateTick()).
+    // takes several tenths of a second. The tick starts at the idle second and is made finer
+    // while a torrent downloads (updateTick()).
     pack.set_int(lt::settings_pack::tick_interval, kIdleTickMs);
     d->tickMs = kIdleTickMs;
     pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);

@@ -185,7 +185,7 @@ private slots:
         const auto tickMs = [this] {
             return TorrentHandles::session(torrent())->get_settings().get_int(lt::settings_pack::tick_interval);
         };
-        QCOMPARE(tickMs(), 500);
+        QCOMPARE(tickMs(), 1000);
         const QString save = backEnd->m_pathCache + "/" + hash;
         playback().found({hash, "runningman", "410", "런닝맨"}, false);
         QVERIFY(torrent().contains(hash));
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(handle.flags() & lt::torrent_flags::sequential_download);
 
         QTRY_VERIFY_WITH_TIMEOUT(torrent().isComplete(hash), 30000);
-        QTRY_COMPARE(tickMs(), 500);
+        QTRY_COMPARE(tickMs(), 1000);
         QCOMPARE(read(save + "/show/b-episode.mp4"), read(seedDir->path() + "/show/b-episode.mp4"));
         // The finished torrent wrote its resume data.
         QTRY_VERIFY(QFile::exists(resumeDir() + "/" + hash));
