@@ -6,6 +6,10 @@
 #   FUZZ_RUNS=1000000 bash scripts/fuzz.sh 60   stop a target at a million executions (or 60 min)
 #   FUZZ_SECONDS=10 bash scripts/fuzz.sh     seconds instead of minutes (the smoke run of
 #                                            scripts/test-asan.sh)
+#   FUZZ_LEAKS=0 FUZZ_RUNS=1000000 bash scripts/fuzz.sh 120   a long run for memory errors and
+#                                            undefined behaviour only, without the leak check: the
+#                                            slow unwinder the check needs makes the targets 2 to 50
+#                                            times slower (see the README)
 # Inputs that add coverage are kept in build-asan/fuzz/work/<name>, so a later run goes on from
 # there; the seed corpus in tests/fuzz/corpus/<name> is only read. A crash leaves its input as
 # build-asan/fuzz/crash-* and fails the command; once mended, add it to the seed corpus.
@@ -28,8 +32,14 @@ if [ "${#TARGETS[@]}" -eq 0 ]; then
 fi
 cmake --build build-asan -j"$JOBS" --target $(printf 'fuzz_%s ' "${TARGETS[@]}") >/dev/null
 
-# Leaks are checked after every input; the suppressions name third-party functions only.
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"
+# Leaks are checked after every input; the suppressions name third-party functions only, so
+# every allocation's stack is unwound the slow way (Qt's libraries have no frame pointers).
+LEAKS=${FUZZ_LEAKS:-1}
+if [ "$LEAKS" = 1 ]; then
+  export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"
+else
+  export ASAN_OPTIONS="detect_leaks=0"
+fi
 export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 
@@ -52,7 +62,7 @@ for name in "${TARGETS[@]}"; do
   mkdir -p "$work"
   rc=0
   (cd build-asan/fuzz && "${RUN[@]}" "$ROOT/build-asan/fuzz/fuzz_$name" -max_total_time="$SECONDS_EACH" \
-     "${RUNS[@]}" -rss_limit_mb=4096 -timeout=60 -detect_leaks=1 -print_final_stats=1 \
+     "${RUNS[@]}" -rss_limit_mb=4096 -timeout=60 -detect_leaks="$LEAKS" -print_final_stats=1 \
      "$ROOT/$work" "$ROOT/tests/fuzz/corpus/$name") >"$log" 2>&1 || rc=$?
   execs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   rate=$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)

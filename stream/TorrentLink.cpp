@@ -131,8 +131,15 @@ TorrentLink TorrentLink::fromFile(const QString& path)
         link.problem = MissingFile;
         return link;
     }
-    // Read no further than the cap, should the file have grown or been swapped meanwhile.
-    const QByteArray bytes = file.read(kMaxTorrentBytes + 1);
+    // Read no further than the cap, should the file have grown or been swapped meanwhile, and
+    // a slice at a time: read(n) allocates all n bytes first, 16 MiB for a file of a few KiB.
+    QByteArray bytes;
+    while (bytes.size() <= kMaxTorrentBytes) {
+        const QByteArray slice = file.read(64 * 1024);
+        if (slice.isEmpty())
+            break;
+        bytes += slice;
+    }
     if (bytes.size() > kMaxTorrentBytes)
         return link;
     QString error;

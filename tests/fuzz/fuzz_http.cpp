@@ -10,6 +10,7 @@
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <type_traits>
 #include <utility>
@@ -77,9 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     http.done = false;
     const QString url = QStringLiteral("http://127.0.0.1:%1/c").arg(server->serverPort());
     http.get(url, toFile ? fuzzScratch() + QStringLiteral("/body") : QString(), &http, SLOT(finish()));
+    // processEvents with a time limit polls without sleeping, which took the core the client's
+    // own thread needed; the timer wakes a wait that nothing else would end.
     const QDeadlineTimer deadline(5000);
+    QTimer guard;
+    guard.setSingleShot(true);
+    guard.start(5000);
     while (!http.done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     http.stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
