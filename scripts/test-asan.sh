@@ -26,10 +26,18 @@ fi
 cmake --build build-asan -j"$JOBS"
 echo "test-asan: built in $(( $(date +%s) - START )) s"
 
-# The suite still runs with the interim suppressions of whole libraries and the fast unwinder
-# (see tests/sanitizers/lsan-suite.supp); scripts/fuzz.sh sets its own.
-export ASAN_OPTIONS="detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan-suite.supp:print_suppressions=0"
+# Leaks are checked in every test and every process the tests start. The suppressions name
+# third-party functions only (tests/sanitizers/lsan.supp), so every allocation's stack is unwound
+# the slow way, as Qt's libraries have no frame pointers; twelve frames reach from the
+# allocation to the function named, and cost a third of the default thirty. The preloaded
+# library keeps the GL driver's frames nameable and its shader code out of the unwinder's way
+# (tests/sanitizers/nodlclose.cpp). scripts/fuzz.sh sets its own options.
+clang++ -shared -fPIC -O2 -o build-asan/libnodlclose.so tests/sanitizers/nodlclose.cpp
+export LD_PRELOAD="$ROOT/build-asan/libnodlclose.so${LD_PRELOAD:+:$LD_PRELOAD}"
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=12"
+export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
+# A test function may take longer than QtTest's five minutes here (a 20,000-programme catalogue).
+export QTEST_FUNCTION_TIMEOUT=1500000
 export UBSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/ubsan.supp:print_stacktrace=1:halt_on_error=1"
 
 RUN=()

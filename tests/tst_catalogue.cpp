@@ -294,11 +294,12 @@ private slots:
         file.close();
         catalogue = QJsonArray();
         backEnd()->m_store.arrived();
-        QTRY_VERIFY_WITH_TIMEOUT(!backEnd()->m_store.decoding(), 120000);
+        // Generous: under the sanitizers every allocation of the decoding thread is unwound.
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd()->m_store.decoding(), 600000);
         QCOMPARE(backEnd()->m_store.m_programs.size(), n);
         backEnd()->command("update|browse");
         QAbstractItemModel* browse = listModel("_PAGE_BROWSE_");
-        QTRY_COMPARE_WITH_TIMEOUT(browse->rowCount(), n, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(browse->rowCount(), n, 300000);
         QCOMPARE(cell(browse, n - 1, "id").toString().left(1), QString("s"));
 
         // End reaches the last row of the long list, and it is drawn with its title; Home the first.

@@ -410,7 +410,7 @@ private slots:
         QFile::remove(backEnd->m_pathProgram + "/p.data");
         QVERIFY(deliver(bytes));
         // Generous: a catalogue that inflates a long way decodes for seconds under the sanitizers.
-        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.decoding(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.decoding(), 300000);
         QCOMPARE(backEnd->m_store.m_programs.size(), programs);
         const bool good = backEnd->m_store.m_programs.first().toObject().value("id") != "old";
         // Only a catalogue that decodes replaces the saved copy; one that does not is said.
@@ -428,7 +428,7 @@ private slots:
                                     QJsonObject{{"id", "b"}, {"day", QJsonArray{1}}, {"hash", QJsonObject{}}}};
         QVERIFY(deliver(Publisher::encode(programmes, Deployment::catalogueMask())));
         // Generous: a catalogue that inflates a long way decodes for seconds under the sanitizers.
-        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.decoding(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.decoding(), 300000);
         QCOMPARE(backEnd->m_store.m_programs.size(), 2);
         const QJsonObject a = backEnd->m_store.m_programs.at(0).toObject();
         QCOMPARE(a.keys(), (QStringList{"day", "extra", "id", "rating"}));
@@ -453,7 +453,7 @@ private slots:
                                                 {"banner", QString(Catalogue::kMaxTextChars + 1, 'z')}}};
         QVERIFY(deliver(Publisher::encode(programmes, Deployment::catalogueMask())));
         // Generous: a catalogue that inflates a long way decodes for seconds under the sanitizers.
-        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.decoding(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!backEnd->m_store.decoding(), 300000);
         QCOMPARE(backEnd->m_store.m_programs.size(), 1);
         const QJsonObject a = backEnd->m_store.m_programs.at(0).toObject();
         QCOMPARE(a.value("title").toString(), QString("A"));
