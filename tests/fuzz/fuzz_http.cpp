@@ -6,7 +6,6 @@
 #include "net/Http.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -79,12 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString url = QStringLiteral("http://127.0.0.1:%1/c").arg(server->serverPort());
     http.get(url, toFile ? fuzzScratch() + QStringLiteral("/body") : QString(), &http, SLOT(finish()));
     // processEvents with a time limit polls without sleeping, which took the core the client's
-    // own thread needed; the timer wakes a wait that nothing else would end.
-    const QDeadlineTimer deadline(5000);
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.start(5000);
-    while (!http.done && !deadline.hasExpired())
+    // own thread needed; the deadline's timer wakes a wait that nothing else would end.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(5000);
+    while (!http.done && deadline.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     http.stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
