@@ -42,6 +42,7 @@ void Http::get(QString url, QString fileName, QObject* receiver, const char* fin
     m_slotFinished = finishedSlot;
     m_slotReadyRead = readyReadSlot;
     m_succeeded = false;
+    ++m_serial;
     m_deadline.start(Deployment::httpDeadlineMs());
     issue(url);
 }
@@ -166,13 +167,24 @@ void Http::failNow(const char* why)
     m_body.clear();
     m_data = QString();
     m_succeeded = false;
-    if (m_receiver && m_slotFinished) {
-        // The slot name comes in SLOT() form: a code digit, the name, the arguments.
-        QByteArray name(m_slotFinished + 1);
-        name.truncate(name.indexOf('('));
-        QMetaObject::invokeMethod(m_receiver, name.constData(), Qt::QueuedConnection);
-    }
-    QMetaObject::invokeMethod(this, &Http::completed, Qt::QueuedConnection);
+    // Told on the next turn of the event loop, and only if the request is still the current
+    // one then: a stop() or another get() in between means nobody waits for this ending, and a
+    // late call would read as the end of the request that came after.
+    const quint64 serial = m_serial;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial] {
+            if (serial != m_serial)
+                return;
+            if (m_receiver && m_slotFinished) {
+                // The slot name comes in SLOT() form: a code digit, the name, the arguments.
+                QByteArray name(m_slotFinished + 1);
+                name.truncate(name.indexOf('('));
+                QMetaObject::invokeMethod(m_receiver, name.constData(), Qt::DirectConnection);
+            }
+            emit completed();
+        },
+        Qt::QueuedConnection);
 }
 
 void Http::finished(QNetworkReply* reply)
@@ -250,6 +262,7 @@ void Http::finished(QNetworkReply* reply)
 
 void Http::stop()
 {
+    ++m_serial;
     disconnect(m_manager, SIGNAL(finished(QNetworkReply*)), nullptr, nullptr);
     m_timeout.stop();
     m_deadline.stop();

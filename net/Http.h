@@ -92,6 +92,8 @@ private:
     // Started once per get(): each byte restarts m_timeout, so a trickle needs this bound too.
     QTimer m_deadline;
     int m_redirects = 0;
+    // Counts get() and stop() calls: a failure told later is dropped once this has moved on.
+    quint64 m_serial = 0;
     QByteArray m_body;
     bool m_succeeded = false;
     bool m_overLimit = false;

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -135,6 +136,40 @@ private slots:
         c.stop();
         c.get(server->base() + "/x", QString(), &c, SLOT(done()));
         QTRY_COMPARE(c.calls, 1);
+    }
+
+    // A request refused before it leaves (a file: address) is told on the next turn of the
+    // event loop: a stop() or a new get() before then means nobody waits for it any more, and the
+    // late call must not read as the end of the next request.
+    void refusalTold_data()
+    {
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("next request") << false;
+    }
+    void refusalTold()
+    {
+        QFETCH(bool, stopFirst);
+        HttpServer::Response slow;
+        slow.hang = true;
+        server->route("/slow", slow);
+        Client c;
+        QSignalSpy completed(&c, &Http::completed);
+        c.get(QUrl::fromLocalFile(dir.filePath("x")).toString(), QString(), &c, SLOT(done()));
+        if (stopFirst) {
+            c.stop();
+        } else {
+            // The refused request is no longer busy, so this one goes out at once.
+            c.get(server->base() + "/slow", QString(), &c, SLOT(done()));
+            QTRY_COMPARE(server->requests, QStringList{"/slow"});
+        }
+        // Posted after the refusal's own call, so delivered after it.
+        bool turned = false;
+        QMetaObject::invokeMethod(&c, [&turned] { turned = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(turned);
+        QCOMPARE(c.calls, 0);
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(c.isBusy(), !stopFirst);
     }
 
     void timeoutCompletesAsFailure()

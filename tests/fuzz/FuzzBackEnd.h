@@ -28,6 +28,11 @@ public:
     // is freed rather than held where the leak check cannot see it (the engine's own heap).
     void settle()
     {
+        // No event loop runs between inputs: what an input posted (the calls queued for the next
+        // turn, the objects handed to deleteLater) is delivered here, or it would pile up for the
+        // whole run and every later input would pay for it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_queue.lines().clear();
         if (QObject* root = m_engine ? m_engine->rootObjects().value(0) : nullptr)
             root->setProperty("m_log", QVariantList());
