@@ -3,7 +3,7 @@
 #include "app/MemoryTuning.h"
 
 #include "stream/MpvLog.h"
-
+#include "stream/MpvScripts.h"
 #include "stream/PieceReader.h"
 
 #include <QDebug>
@@ -205,6 +205,7 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     mpv_set_option_string(m_mpv, "hwdec", "no");
     // A machine without a sound device still plays the picture.
     mpv_set_option_string(m_mpv, "audio-fallback-to-null", "yes");
+    MpvScripts::none(m_mpv);
     if (mpv_initialize(m_mpv) < 0) {
         mpv_destroy(m_mpv);
         m_mpv = nullptr;

@@ -2,6 +2,7 @@
 
 #include "stream/MpvLog.h"
 #include "stream/MpvPlayer.h"
+#include "stream/MpvScripts.h"
 #include "stream/PieceReader.h"
 
 #include <QDebug>
@@ -72,6 +73,7 @@ bool Probe::create()
     // Only the container's header and index are of interest: no track is decoded.
     mpv_set_option_string(m_mpv, "load-scripts", "no");
     mpv_set_option_string(m_mpv, "ytdl", "no");
+    MpvScripts::none(m_mpv);
     if (mpv_initialize(m_mpv) < 0) {
         mpv_destroy(m_mpv);
         m_mpv = nullptr;
