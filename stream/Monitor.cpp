@@ -95,6 +95,16 @@ Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, PlayLog& pl
         checkTorrent();
     });
     connect(&waitTimer, &QTimer::timeout, this, &Monitor::showWait);
+    // The episode's torrent removed (deleted from the history, the cache, by a remote) ends the
+    // watch at once: the library destroys the torrent on its own thread soon after, and every
+    // call on its handle from then on throws, the probe's late answer included.
+    connect(&m_torrent, &Torrent::removed, this, [this](const QString& torrent) {
+        if (hash.isEmpty() || torrent.compare(hash, Qt::CaseInsensitive) != 0)
+            return;
+        stop();
+        hash.clear();
+        d->handle = lt::torrent_handle();
+    });
     // The library has stopped the torrent: without this the picture would just wait forever.
     connect(&m_torrent, &Torrent::diskError, this, [this](const QString& torrent, const QString& message) {
         if (torrent == hash && checkTimer.isActive())
@@ -567,11 +577,15 @@ void Monitor::error(QString message)
         lt::torrent_handle& handle = d->handle;
         restorePriorities();
         const int tailStart = qMax(firstPiece, lastPiece + 1 - tailPieces);
-        for (int i = lastPiece; i >= tailStart; --i)
-            handle.piece_priority(lt::piece_index_t(i), lt::top_priority);
-        if (d->status.download_payload_rate >= kTailDeadlineRate && tailPieces > 0) {
+        try {
             for (int i = lastPiece; i >= tailStart; --i)
-                handle.set_piece_deadline(lt::piece_index_t(i), deadlineMs);
+                handle.piece_priority(lt::piece_index_t(i), lt::top_priority);
+            if (d->status.download_payload_rate >= kTailDeadlineRate && tailPieces > 0) {
+                for (int i = lastPiece; i >= tailStart; --i)
+                    handle.set_piece_deadline(lt::piece_index_t(i), deadlineMs);
+            }
+        } catch (const std::exception& e) {
+            qDebug() << "TORRENT GONE:" << e.what();
         }
     }
     qDebug() << "PROBE ERROR:" << message;

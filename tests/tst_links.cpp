@@ -10,6 +10,8 @@
 #include "MediaFixture.h"
 #include "Seeder.h"
 #include "storage/ListFile.h"
+#include "stream/Monitor.h"
+#include "stream/TorrentHandles.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -294,6 +296,35 @@ private slots:
         video = player()->property("m_player").value<QObject*>();
         QTRY_VERIFY_WITH_TIMEOUT(video->property("position").toInt() >= 12000, 30000);
         QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
+    }
+
+    // The episode being opened is removed (its history row deleted, a remote's command) before
+    // its first picture: the watch ends there, the probe's late answer about the file finds
+    // nothing to act on, and the same file opens again afterwards.
+    void removedWhileOpening()
+    {
+        Seeder seeder(2 * 1024 * 1024);
+        QByteArray bytes;
+        const QString hash = seeder.seed(media.filePath("episode.mp4"), 512 * 1024, &bytes);
+        QTemporaryDir files;
+        const QString path = files.filePath("episode.torrent");
+        QVERIFY(writeFile(path, bytes));
+        startScene();
+        // No peer is ever told of: it stays buffering.
+        fixture.backEnd->command("open|link|" + path);
+        Monitor& monitor = fixture.backEnd->m_monitor;
+        QVERIFY(monitor.watching(hash));
+        QCOMPARE(monitor.state, QString("buffering"));
+        const lt::torrent_handle handle = TorrentHandles::find(fixture.backEnd->m_torrent, hash);
+        fixture.backEnd->command("torrent|remove|" + hash + "|1");
+        QVERIFY(!monitor.watching(hash));
+        // Gone from the library's own thread too: a call on the handle would throw now.
+        QTRY_VERIFY_WITH_TIMEOUT(!handle.is_valid(), 30000);
+        emit monitor.probe.error(QStringLiteral("the file is gone"));
+        QCOMPARE(monitor.state, QString("buffering"));
+
+        fixture.backEnd->command("open|link|" + path);
+        QTRY_VERIFY(monitor.watching(hash));
     }
 
     // The real program: a magnet link on its command line, then one handed over by a second
