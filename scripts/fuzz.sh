@@ -4,6 +4,7 @@
 #   bash scripts/fuzz.sh 10                  ten minutes per target
 #   bash scripts/fuzz.sh 5 torrent http      five minutes each for these two
 #   FUZZ_RUNS=1000000 bash scripts/fuzz.sh 60   stop a target at a million executions (or 60 min)
+#   FUZZ_PARALLEL=6 bash scripts/fuzz.sh 10  six targets at a time, where there are cores for them
 #   FUZZ_SECONDS=10 bash scripts/fuzz.sh     seconds instead of minutes (the smoke run of
 #                                            scripts/test-asan.sh)
 #   FUZZ_LEAKS=0 FUZZ_RUNS=1000000 bash scripts/fuzz.sh 120   a long run for memory errors and
@@ -54,18 +55,39 @@ fi
 
 RUNS=()
 [ -n "${FUZZ_RUNS:-}" ] && RUNS=(-runs="$FUZZ_RUNS")
-failed=()
-printf '%-10s %12s %8s %7s %7s  %s\n' target executions exec/s cov ft result
-for name in "${TARGETS[@]}"; do
-  work=build-asan/fuzz/work/$name
-  log=build-asan/fuzz/$name.log
+# Targets run one after the other unless FUZZ_PARALLEL asks for more at once (each is a single
+# process on one core).
+PARALLEL=${FUZZ_PARALLEL:-1}
+
+fuzz_one() {
+  local name=$1 rc=0
+  local work=build-asan/fuzz/work/$name
   mkdir -p "$work"
-  rc=0
   (cd build-asan/fuzz && "${RUN[@]}" "$ROOT/build-asan/fuzz/fuzz_$name" -max_total_time="$SECONDS_EACH" \
      "${RUNS[@]}" -rss_limit_mb=4096 -timeout=60 -detect_leaks="$LEAKS" -print_final_stats=1 \
-     "$ROOT/$work" "$ROOT/tests/fuzz/corpus/$name") >"$log" 2>&1 || rc=$?
+     "$ROOT/$work" "$ROOT/tests/fuzz/corpus/$name") >"build-asan/fuzz/$name.log" 2>&1 || rc=$?
+  echo "$rc" >"build-asan/fuzz/$name.rc"
+}
+
+for name in "${TARGETS[@]}"; do
+  rm -f "build-asan/fuzz/$name.rc"
+  if [ "$PARALLEL" -le 1 ]; then
+    fuzz_one "$name"
+  else
+    while [ "$(jobs -rp | wc -l)" -ge "$PARALLEL" ]; do wait -n || true; done
+    fuzz_one "$name" &
+  fi
+done
+wait
+
+failed=()
+printf '%-10s %12s %8s %7s %7s %8s  %s\n' target executions exec/s cov ft "rss MB" result
+for name in "${TARGETS[@]}"; do
+  log=build-asan/fuzz/$name.log
+  rc=$(cat "build-asan/fuzz/$name.rc" 2>/dev/null || echo 1)
   execs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   rate=$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+  rss=$(grep -m1 -o 'stat::peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   status=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -n1 || true)
   cov=$(grep -o 'cov: [0-9]*' <<<"$status" | grep -o '[0-9]*' || true)
   ft=$(grep -o 'ft: [0-9]*' <<<"$status" | grep -o '[0-9]*' || true)
@@ -74,7 +96,7 @@ for name in "${TARGETS[@]}"; do
     result="FAILED, see $log"
     failed+=("$name")
   fi
-  printf '%-10s %12s %8s %7s %7s  %s\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$result"
+  printf '%-10s %12s %8s %7s %7s %8s  %s\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${rss:-?}" "$result"
 done
 if [ "${#failed[@]}" -gt 0 ]; then
   for name in "${failed[@]}"; do

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkProxy>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -49,7 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QCoreApplication* app = [] {
+        // The settings of the scratch folder, never the user's: the client reads its timeouts
+        // from there.
+        qputenv("XDG_CONFIG_HOME", (fuzzScratch() + QStringLiteral("/config")).toUtf8());
+        auto* a = new QCoreApplication(argc, argv);
+        // A response Qt never sees the end of (a chunked body whose last chunk lacks its closing
+        // line when the server closes) waits for the client's inactivity bound: a short one ends
+        // it through the client's own timeout, where the loop's guard below would cost seconds
+        // an input.
+        QSettings().setValue(QStringLiteral("deployment/httpTimeoutMs"), 250);
+        return a;
+    }();
     (void)app;
     static QTcpServer* server = [] {
         auto* s = new QTcpServer;
