@@ -71,12 +71,8 @@ fuzz_one() {
 
 for name in "${TARGETS[@]}"; do
   rm -f "build-asan/fuzz/$name.rc"
-  if [ "$PARALLEL" -le 1 ]; then
-    fuzz_one "$name"
-  else
-    while [ "$(jobs -rp | wc -l)" -ge "$PARALLEL" ]; do wait -n || true; done
-    fuzz_one "$name" &
-  fi
+  while [ "$(jobs -rp | wc -l)" -ge "$PARALLEL" ]; do wait -n || true; done
+  fuzz_one "$name" &
 done
 wait
 
