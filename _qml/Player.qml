@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Zebo.Media 1.0
 import "_control"
 
 // The player bar: position slider (with the downloaded fraction), the buttons, the subtitle and
@@ -14,8 +15,9 @@ Rectangle {
     property bool m_isPlaying: m_player ? m_player.playbackState === 1 : false
     property string m_fileName: ""
     property string m_hash: ""
-    property string m_id: ""
-    property string m_episode: ""
+    // The episode watched: the programme, and the episode as the catalogue numbers it.
+    readonly property string m_id: NowPlaying.programId
+    readonly property string m_episode: NowPlaying.episode
     property int m_seekDuration: 10000
     property alias m_volume: i_player_volume.m_value
     property alias m_s_position: i_player_position
@@ -32,9 +34,14 @@ Rectangle {
     property alias m_b_speed: i_player_speed
     // The torrent's video files when it has several (their rows and their indexes in the
     // torrent), and the row of the one playing.
-    property var m_files: []
-    property var m_fileIndexes: []
-    property int m_fileRow: -1
+    // The torrent's video files when there are several; the row playing.
+    readonly property var m_files: NowPlaying.files
+    readonly property var m_fileIndexes: NowPlaying.fileIndexes
+    readonly property int m_fileRow: NowPlaying.fileRow
+    onM_filesChanged: {
+        if (i_player_choice.visible && i_player_choice.m_kind === "file")
+            i_player_choice.close()
+    }
     // The episodes of the programme aired before and after the one playing, as the catalogue
     // lists them; empty when there is none.
     property string m_prevEpisode: ""
@@ -74,6 +81,8 @@ Rectangle {
                 width: parent.width * 0.84
                 height: parent.height
                 m_middle: true
+                m_value2: NowPlaying.progress
+                m_ranges: NowPlaying.ranges
                 onM_pressedChanged: if (!m_pressed) i_player_bar.released()
             }
             CSlider {
@@ -126,6 +135,12 @@ Rectangle {
                 to: 360
                 loops: Animation.Infinite
             }
+            // Turning while the episode opens (slowly), while it waits for the end of its file or
+            // for data (quickly).
+            readonly property string m_spin: NowPlaying.stage === NowPlaying.Opening ? "1"
+                                             : NowPlaying.stage === NowPlaying.OpeningTail ? "2"
+                                             : i_player_bar.m_player && i_player_bar.m_player.buffering ? "2" : "0"
+            onM_spinChanged: rotate(m_spin)
             function rotate(t) {
                 i_player_spin.stop()
                 if (String(t) === "1" || String(t) === "2") {
@@ -319,9 +334,6 @@ Rectangle {
             if (p.duration > 0 && !i_player_position.m_pressed)
                 i_player_position.m_value = p.position / p.duration
         }
-        function onBufferingChanged() {
-            i_player_play.rotate(i_player_bar.m_player.buffering ? "2" : "0")
-        }
         function onStopped() {
             i_main.command("keepalive|off")
             i_page_tv.clean(false)
@@ -395,14 +407,6 @@ Rectangle {
         i_player_choice.m_kind = "speed"
         i_player_choice.m_ids = m_speeds
         i_player_choice.open(rows, current)
-    }
-    // The back end's list of the torrent's video files; none when it has only one.
-    function setFiles(rows, indexes, current) {
-        m_files = rows
-        m_fileIndexes = indexes
-        m_fileRow = current
-        if (i_player_choice.visible && i_player_choice.m_kind === "file")
-            i_player_choice.close()
     }
     function setNeighbours(n) {
         m_prevEpisode = n.prevEpisode || ""
@@ -579,15 +583,13 @@ Rectangle {
         stopVideo()
         m_fileName = f[0]
         m_hash = f[1]
-        m_id = f[2]
-        m_episode = f[3]
         m_player.source = "file:" + f[0]
         m_player.startPosition = Number(f[5])
         m_player.startPaused = Number(f[4]) !== 0
         m_player.play()
         if (Number(f[4]) === 0)
             i_main_tab.m_currentIndex = 0
-        i_page_browse.unsetHasNew(m_id, m_episode)
+        i_page_browse.unsetHasNew(f[2], f[3])
     }
     // A subtitle file beside the playing episode; the player lists it with the file's tracks.
     function addSubtitleFile(path) {

@@ -9,6 +9,7 @@
 #include "backend/BackEnd.h"
 #include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
+#include "stream/NowPlaying.h"
 #ifndef Q_OS_MACOS
 #include "stream/MediaControls.h"
 #endif
@@ -84,6 +85,7 @@ int main(int argc, char* argv[])
         Q_INIT_RESOURCE(qml);
         AppFont::apply();
         MpvPlayer::registerType();
+        NowPlaying::registerType();
         BrowseList::registerType();
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/_qml/main.qml")));

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
+#include <QUrl>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -246,8 +247,13 @@ bool BackEnd::stop(const QStringList& f)
 
 bool BackEnd::monitor(const QStringList& f)
 {
-    if (f.size() == 5)
-        m_monitor.start(f.at(1), f.at(2), f.at(3), f.at(4) == QLatin1String("1"));
+    if (f.size() == 5) {
+        Episode episode;
+        episode.hash = f.at(1);
+        episode.id = f.at(2);
+        episode.episode = f.at(3);
+        m_playback.watch(episode, f.at(4) == QLatin1String("1"));
+    }
     return false;
 }
 
@@ -291,6 +297,12 @@ bool BackEnd::remove(const QStringList& f)
 {
     if (f.size() == 3 && f.at(1) == QLatin1String("cache") && !refuseUnlessHash(f.at(2)))
         m_episodes.remove(f.at(2));
+    else if (f.size() == 4 && f.at(1) == QLatin1String("file") && !refuseUnlessHash(f.at(2)))
+        m_episodes.removeFile(f.at(2), QUrl::fromPercentEncoding(f.at(3).toUtf8()));
+    else
+        return false;
+    // The page lists what is on disk now, and what it all takes.
+    command(QStringLiteral("update|cache"));
     return false;
 }
 

@@ -8,7 +8,9 @@
 #include "storage/FileUtil.h"
 #include "stream/Cache.h"
 #include "stream/Torrent.h"
+#include "stream/VideoFiles.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QStorageInfo>
@@ -67,8 +69,7 @@ void PageFeeds::cache()
     m_cache.checkCache();
     QString text = QStringLiteral("[");
     for (const QFileInfo& file : qAsConst(m_cache.files)) {
-        const QString suffix = file.suffix().toLower();
-        if (suffix != QLatin1String("mp4") && suffix != QLatin1String("mkv") && suffix != QLatin1String("avi"))
+        if (!VideoFiles::isVideo(file.fileName()))
             continue;
         // A file still downloading has its full length on disk already (sparse): the page says
         // it is being received (size -1) until its torrent is complete.
@@ -77,6 +78,7 @@ void PageFeeds::cache()
         text += QStringLiteral("{\"filePath\":") + jsonString(file.filePath())
                 + QStringLiteral(",\"fileName\":") + jsonString(file.fileName())
                 + QStringLiteral(",\"hash\":") + jsonString(hash)
+                + QStringLiteral(",\"inside\":") + jsonString(QDir(m_paths.cache + QLatin1Char('/') + hash).relativeFilePath(file.filePath()))
                 + QStringLiteral(",\"size\":") + QString::number(receiving ? -1 : file.size())
                 + QStringLiteral("},");
     }

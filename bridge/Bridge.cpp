@@ -78,3 +78,11 @@ void Bridge::callMethod(const QString& name, const QString& method, const QVaria
         QMetaObject::invokeMethod(object, method.toUtf8().constData(), Qt::AutoConnection,
                                   Q_ARG(QVariant, a), Q_ARG(QVariant, b), Q_ARG(QVariant, c));
 }
+
+void Bridge::callMethod(const QString& name, const QString& method, const QVariant& a, const QVariant& b,
+                        const QVariant& c, const QVariant& d) const
+{
+    if (QObject* object = find(name))
+        QMetaObject::invokeMethod(object, method.toUtf8().constData(), Qt::AutoConnection,
+                                  Q_ARG(QVariant, a), Q_ARG(QVariant, b), Q_ARG(QVariant, c), Q_ARG(QVariant, d));
+}

@@ -24,6 +24,8 @@ public:
     void callMethod(const QString& name, const QString& method, const QVariant& a, const QVariant& b) const;
     void callMethod(const QString& name, const QString& method, const QVariant& a, const QVariant& b,
                     const QVariant& c) const;
+    void callMethod(const QString& name, const QString& method, const QVariant& a, const QVariant& b,
+                    const QVariant& c, const QVariant& d) const;
 
 private:
     QQmlApplicationEngine* m_engine;

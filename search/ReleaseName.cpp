@@ -8,7 +8,7 @@ ReleaseName ReleaseName::parse(const QString& name)
     static const QRegularExpression extension(
         QStringLiteral("\\.(mp4|mkv|avi|ts|m4v|webm|torrent)$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression separators(QStringLiteral("[._+]"));
-    static const QRegularExpression episodeTag(QStringLiteral("(?:^|[\\s\\-\\[(])E(\\d{1,4})(?=$|[\\s\\-\\])])"),
+    static const QRegularExpression episodeTag(QStringLiteral("(?:^|[\\s\\-\\[(])(?:S\\d{1,2})?E(\\d{1,4})(?=$|[\\s\\-\\])])"),
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression episodeWord(QStringLiteral("(?:^|\\D)(\\d{1,4})\\s*회"));
     static const QRegularExpression sixDigits(QStringLiteral("(?:^|\\D)(\\d{6})(?=\\D|$)"));
@@ -25,7 +25,8 @@ ReleaseName ReleaseName::parse(const QString& name)
     const QRegularExpressionMatch tag = episodeTag.match(text);
     if (tag.hasMatch()) {
         out.episode = QString::number(tag.captured(1).toInt());
-        cut = qMin(cut, tag.capturedStart(1) - 1); // the E
+        // The tag's start after the separator before it (a season's "S01" with it).
+        cut = qMin(cut, tag.capturedStart() + (tag.capturedStart() > 0 ? 1 : 0));
     } else {
         const QRegularExpressionMatch word = episodeWord.match(text);
         if (word.hasMatch()) {

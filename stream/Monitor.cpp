@@ -9,6 +9,7 @@
 #include "storage/PlayLog.h"
 #include "stream/Cache.h"
 #include "stream/MpvPlayer.h"
+#include "stream/NowPlaying.h"
 #include "stream/Playback.h"
 #include "stream/Torrent.h"
 #include "storage/FileUtil.h"
@@ -22,6 +23,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QQmlApplicationEngine>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -38,6 +40,15 @@ constexpr qint64 kDeadlineDivisor = 49152;
 constexpr int kDeadlineRate = 641000;
 constexpr int kTailDeadlineRate = 513000;
 
+NowPlaying* engineView(const Bridge& bridge)
+{
+    QQmlEngine* engine = bridge.engine();
+    if (!engine)
+        return nullptr;
+    const int type = qmlTypeId("Zebo.Media", 1, 0, "NowPlaying");
+    return type < 0 ? nullptr : engine->singletonInstance<NowPlaying*>(type);
+}
+
 QString isoNow()
 {
     return QDateTime::currentDateTime().toString(Qt::ISODate);
@@ -46,6 +57,9 @@ QString isoNow()
 
 struct Monitor::Private
 {
+    // The torrent watched and its file on disk.
+    QString hash;
+    QString filePath;
     lt::torrent_handle handle;
     std::shared_ptr<const lt::torrent_info> torrentInfo;
     lt::torrent_status status;
@@ -82,16 +96,35 @@ Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, PlayLog& pl
     , m_catalogue(catalogue)
     , d(std::make_unique<Private>())
 {
+    m_view = engineView(bridge);
+    if (!m_view) {
+        m_ownView = std::make_unique<NowPlaying>();
+        m_view = m_ownView.get();
+    }
+    connect(&m_playback, &Playback::watchRequested, this, &Monitor::start);
+    connect(&m_playback, &Playback::streamingChanged, this, [this] {
+        const Episode& e = episode();
+        if (e.hash.isEmpty()) {
+            m_view->clear();
+            return;
+        }
+        m_view->setIdentity(e.hash, e.id, e.episode, e.title, e.date, e.filePath);
+    });
     checkTimer.setInterval(1000);
     waitTimer.setInterval(250);
     // Each tick asks the session for the news; the tick's work runs when the answer comes.
     TorrentHandles::setStatusListener(m_torrent, [this](const std::vector<lt::torrent_status>& statuses) {
         if (!d->handle.is_valid() || !checkTimer.isActive())
             return;
+        bool news = false;
         for (const lt::torrent_status& status : statuses) {
-            if (status.handle == d->handle)
+            if (status.handle == d->handle) {
                 d->status = status;
+                news = true;
+            }
         }
+        if (news)
+            showDownload();
         checkTorrent();
     });
     connect(&waitTimer, &QTimer::timeout, this, &Monitor::showWait);
@@ -99,16 +132,16 @@ Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, PlayLog& pl
     // watch at once: the library destroys the torrent on its own thread soon after, and every
     // call on its handle from then on throws, the probe's late answer included.
     connect(&m_torrent, &Torrent::removed, this, [this](const QString& torrent) {
-        if (hash.isEmpty() || torrent.compare(hash, Qt::CaseInsensitive) != 0)
+        if (d->hash.isEmpty() || torrent.compare(d->hash, Qt::CaseInsensitive) != 0)
             return;
         stop();
-        hash.clear();
+        d->hash.clear();
         d->handle = lt::torrent_handle();
     });
     // The library has stopped the torrent: without this the picture would just wait forever.
     connect(&m_torrent, &Torrent::diskError, this, [this](const QString& torrent, const QString& message) {
-        if (torrent == hash && checkTimer.isActive())
-            m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QStringLiteral("_DiskError"), message);
+        if (torrent == d->hash && checkTimer.isActive())
+            m_view->setNotice(QStringLiteral("_DiskError"), message);
     });
 }
 
@@ -138,15 +171,6 @@ int Monitor::deadlineFor(qint64 length)
     return int((length / kDeadlineDivisor) * 1000);
 }
 
-QString Monitor::statusText(qint64 done, qint64 wanted, qint64 rate)
-{
-    // Until the torrent's files are known there is no size to count against.
-    if (wanted <= 0)
-        return QString::number(rate / 1000) + QStringLiteral(" kB/s");
-    return QString::number(done / 1000000) + QLatin1Char('/') + QString::number(wanted / 1000000)
-           + QStringLiteral(" MB    ") + QString::number(rate / 1000) + QStringLiteral(" kB/s");
-}
-
 QList<QPair<double, double>> Monitor::presentRanges(const QBitArray& have, qint64 length, qint64 offset,
                                                     qint64 size)
 {
@@ -168,14 +192,47 @@ QList<QPair<double, double>> Monitor::presentRanges(const QBitArray& have, qint6
     return ranges;
 }
 
-void Monitor::start(QString h, QString id, QString ep, bool play, int file)
+const Episode& Monitor::episode() const
+{
+    return m_playback.streaming();
+}
+
+bool Monitor::watching(const QString& torrent) const
+{
+    return checkTimer.isActive() && d->hash == torrent;
+}
+
+QString Monitor::filePath() const
+{
+    return d->handle.is_valid() ? episode().filePath : QString();
+}
+
+void Monitor::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    switch (state) {
+    case State::Opening:
+        m_view->setStage(NowPlaying::Opening);
+        break;
+    case State::OpeningTail:
+        m_view->setStage(NowPlaying::OpeningTail);
+        break;
+    case State::Approved:
+    case State::Playing:
+        m_view->setStage(NowPlaying::Playing);
+        break;
+    case State::Idle:
+        m_view->setStage(NowPlaying::Idle);
+        break;
+    }
+    emit stateChanged(state);
+}
+
+void Monitor::start(bool play)
 {
     stop();
-    fileIndex = file;
-    m_playback.setStreaming(h);
-    hash = h;
-    programId = id;
-    episode = ep;
     autoPlay = play;
     if (!prepare())
         return;
@@ -185,40 +242,43 @@ void Monitor::start(QString h, QString id, QString ep, bool play, int file)
     connect(&probe, &Probe::error, this, &Monitor::error, Qt::UniqueConnection);
     connect(&checkTimer, &QTimer::timeout, this, [this] { TorrentHandles::requestStatus(m_torrent); },
             Qt::UniqueConnection);
-    state = QStringLiteral("buffering");
+    setState(State::Opening);
     ticks = 0;
     deadlineMs = 0;
     presentAtPlay.clear();
     checkTimer.start(1000);
     // The probe starts at once: its reads decide which pieces come first.
-    probe.play(filePath);
+    probe.play(episode().filePath);
     refresh();
+    showDownload();
     checkTorrent();
 }
 
 void Monitor::stop()
 {
-    m_bridge.callMethod(ObjectName::Play, QStringLiteral("rotate"), QStringLiteral("0"));
     disconnect(&probe, nullptr, this, nullptr);
     disconnect(&checkTimer, nullptr, this, nullptr);
     ticks = 0;
     checkTimer.stop();
     waitTimer.stop();
-    if (shownWait >= 0)
-        m_bridge.setProperty(ObjectName::PageTv, QStringLiteral("m_readerWait"), -1);
-    shownWait = -1;
+    m_view->setWaitPercent(-1);
+    m_view->setNotice({});
     probe.stop();
-    if (state == QLatin1String("buffering") || state == QLatin1String("buffering2"))
+    if (m_state == State::Opening || m_state == State::OpeningTail)
         restorePriorities();
-    if (!filePath.isEmpty())
-        StreamRegistry::remove(filePath);
-    m_bridge.callMethod(ObjectName::Player, QStringLiteral("setFiles"), QStringList(), QVariantList(), -1);
+    if (!d->filePath.isEmpty())
+        StreamRegistry::remove(d->filePath);
+    d->filePath.clear();
+    setState(State::Idle);
+    m_view->setFiles({}, {}, -1);
 }
 
 bool Monitor::prepare()
 {
+    Episode e = episode();
+    d->hash = e.hash;
     lt::torrent_handle& handle = d->handle;
-    handle = TorrentHandles::find(m_torrent, hash);
+    handle = TorrentHandles::find(m_torrent, e.hash);
     if (!handle.is_valid())
         return false;
     d->torrentInfo = handle.torrent_file();
@@ -235,12 +295,22 @@ bool Monitor::prepare()
     for (int i = 0; i < pieceCount; ++i)
         piecePercent.append(0);
 
-    fileIndex = chooseFile(fileIndex);
+    const int fileIndex = chooseFile(e.fileIndex);
+    if (fileIndex < 0) {
+        // Nothing here a player can open (an archive, documents): said, and nothing is fetched.
+        qDebug() << "NO VIDEO FILE IN" << e.hash;
+        m_view->setIdentity(e.hash, e.id, e.episode, e.title, e.date, QString());
+        m_view->setNotice(QStringLiteral("_NoVideoFile"));
+        std::vector<lt::download_priority_t> none(std::size_t(d->torrentInfo->files().num_files()), lt::dont_download);
+        handle.prioritize_files(none);
+        return false;
+    }
     const lt::file_storage& files = d->torrentInfo->files();
     const lt::file_index_t index(fileIndex);
-    filePath = QFileInfo(m_paths.cache + QLatin1Char('/') + hash + QLatin1Char('/')
-                         + QString::fromStdString(files.file_path(index)))
-                   .absoluteFilePath();
+    const QString filePath = QFileInfo(m_paths.cache + QLatin1Char('/') + e.hash + QLatin1Char('/')
+                                       + QString::fromStdString(files.file_path(index)))
+                                 .absoluteFilePath();
+    d->filePath = filePath;
     StreamRegistry::Entry entry;
     entry.handle = handle;
     entry.offset = d->fileOffset = files.file_offset(index);
@@ -253,7 +323,7 @@ bool Monitor::prepare()
     d->subtitles.clear();
     d->subtitlesSent.clear();
     for (const lt::file_index_t i : files.file_range()) {
-        const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + hash + QLatin1Char('/')
+        const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + e.hash + QLatin1Char('/')
                                        + QString::fromStdString(files.file_path(i)))
                                  .absoluteFilePath();
         if (i != index && SubtitleFiles::belongsTo(path, filePath))
@@ -261,36 +331,36 @@ bool Monitor::prepare()
     }
 
     const QString fileName = QFileInfo(filePath).fileName();
-    m_bridge.setProperty(ObjectName::FileName, QStringLiteral("text"), fileName);
-    identify(fileName);
-    m_bridge.callMethod(ObjectName::TitleEpisode, QStringLiteral("setText"), title, episode, airDate);
-    m_sink.command(QStringLiteral("update|program|") + programId + QLatin1Char('|') + episode);
-    m_bridge.setProperty(ObjectName::Player, QStringLiteral("m_id"), programId);
+    e = identify(e, fileName);
+    e.fileIndex = fileIndex;
+    e.filePath = filePath;
+    m_playback.describe(e);
+    m_sink.command(QStringLiteral("update|program|") + e.id + QLatin1Char('|') + e.episode);
     qDebug() << "Pieces Needed =" << headPieces << "Piece Length =" << pieceLength;
-    m_bridge.callMethod(ObjectName::Play, QStringLiteral("rotate"), QStringLiteral("1"));
 
     const QStringList now = isoNow().split(QLatin1Char('T'));
     // The same eight fields as a play-log record, the position included.
-    const QString line = QStringList{programId, episode, hash, QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.')),
-                                     now.value(1), QStringLiteral("0"), filePath, title}
+    const QString line = QStringList{e.id, e.episode, e.hash, QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.')),
+                                     now.value(1), QStringLiteral("0"), filePath, e.title}
                              .join(QLatin1Char('\t'));
     m_bridge.callMethod(ObjectName::PageHistory, QStringLiteral("add"), line, QStringLiteral("1"));
-    m_bridge.callMethod(ObjectName::PageCache, QStringLiteral("add"), filePath, fileName, hash);
-    m_bridge.callMethod(ObjectName::PageBrowse, QStringLiteral("unsetHasNew"), programId, episode);
+    m_bridge.callMethod(ObjectName::PageCache, QStringLiteral("add"), filePath, fileName, e.hash,
+                        QString::fromStdString(files.file_path(index)));
+    m_bridge.callMethod(ObjectName::PageBrowse, QStringLiteral("unsetHasNew"), e.id, e.episode);
 
     saveRecord(false);
 
     QSettings settings;
-    settings.setValue(QStringLiteral("lastProgram"), programId);
-    settings.setValue(QStringLiteral("lastEpisode"), episode);
+    settings.setValue(QStringLiteral("lastProgram"), e.id);
+    settings.setValue(QStringLiteral("lastEpisode"), e.episode);
     settings.setValue(QStringLiteral("lastFileName"), filePath);
-    settings.setValue(QStringLiteral("lastHash"), hash);
+    settings.setValue(QStringLiteral("lastHash"), e.hash);
 
     // Until the probe has the tracks, only what its reads ask for (deadlines) is fetched: pieces
     // fetched in order meanwhile would stand in the peers' queues before an index at the end.
     // The file's first piece is read first whatever the container: it stays wanted, which also
     // keeps the peers from choking a torrent that momentarily wants nothing.
-    wantOnlyThisFile();
+    wantOnlyThisFile(fileIndex);
     if (!handle.status({}).is_seeding) {
         std::vector<lt::download_priority_t> none(std::size_t(pieceCount), lt::dont_download);
         none[std::size_t(d->fileOffset / pieceLength)] = lt::top_priority;
@@ -302,45 +372,43 @@ bool Monitor::prepare()
     return true;
 }
 
-void Monitor::identify(const QString& fileName)
+Episode Monitor::identify(Episode known, const QString& fileName) const
 {
     // The catalogue names its own episodes. One from outside is named by whoever found it (a
     // magnet's display name, a torrent's name), by its record after a restart, and at the least
     // by its file's release name.
-    const Playback::Episode& known = m_playback.streaming();
-    const bool handedOver = known.hash == hash;
-    const QJsonObject saved = m_playLog.record(hash);
+    const QJsonObject saved = m_playLog.record(known.hash);
     const ReleaseName release = ReleaseName::parse(fileName);
-    title = m_catalogue.program(programId).value(QStringLiteral("title")).toString();
-    for (const QString& candidate : {handedOver ? known.title : QString(), saved.value(QStringLiteral("title")).toString(),
-                                     release.title}) {
-        if (title.isEmpty())
-            title = candidate;
+    const QString catalogued = m_catalogue.program(known.id).value(QStringLiteral("title")).toString();
+    if (!catalogued.isEmpty())
+        known.title = catalogued;
+    for (const QString& candidate : {saved.value(QStringLiteral("title")).toString(), release.title}) {
+        if (known.title.isEmpty())
+            known.title = candidate;
     }
-    for (const QString& candidate : {handedOver ? known.episode : QString(), saved.value(QStringLiteral("episode")).toString(),
-                                     release.episode}) {
-        if (episode.isEmpty())
-            episode = candidate;
+    for (const QString& candidate : {saved.value(QStringLiteral("episode")).toString(), release.episode}) {
+        if (known.episode.isEmpty())
+            known.episode = candidate;
     }
-    airDate.clear();
-    for (const QString& candidate : {handedOver ? known.date : QString(), saved.value(QStringLiteral("airDate")).toString(),
-                                     release.date}) {
-        if (airDate.isEmpty())
-            airDate = candidate;
+    for (const QString& candidate : {saved.value(QStringLiteral("airDate")).toString(), release.date}) {
+        if (known.date.isEmpty())
+            known.date = candidate;
     }
+    return known;
 }
 
 int Monitor::chooseFile(int asked)
 {
-    const QList<VideoFiles::File> videos = VideoFiles::of(m_torrent, hash);
+    const Episode& e = episode();
+    const QList<VideoFiles::File> videos = VideoFiles::of(m_torrent, e.hash);
     const auto isVideo = [&videos](int index) {
         return std::any_of(videos.begin(), videos.end(), [index](const VideoFiles::File& f) { return f.index == index; });
     };
     int chosen = asked;
     if (!isVideo(chosen))
-        chosen = m_playLog.record(hash).value(QStringLiteral("fileIndex")).toInt(-1);
+        chosen = m_playLog.record(e.hash).value(QStringLiteral("fileIndex")).toInt(-1);
     if (!isVideo(chosen))
-        chosen = TorrentHandles::largestFile(d->handle);
+        chosen = VideoFiles::choose(videos, e.episode);
     QStringList rows;
     QVariantList indexes;
     int current = -1;
@@ -352,11 +420,11 @@ int Monitor::chooseFile(int asked)
             indexes.append(file.index);
         }
     }
-    m_bridge.callMethod(ObjectName::Player, QStringLiteral("setFiles"), rows, indexes, current);
+    m_view->setFiles(rows, indexes, current);
     return chosen;
 }
 
-void Monitor::wantOnlyThisFile()
+void Monitor::wantOnlyThisFile(int fileIndex)
 {
     const lt::file_storage& files = d->torrentInfo->files();
     std::vector<lt::download_priority_t> priorities(std::size_t(files.num_files()), TorrentHandles::kUnwantedFile);
@@ -369,11 +437,18 @@ void Monitor::wantOnlyThisFile()
 
 void Monitor::switchFile(int index)
 {
-    if (hash.isEmpty() || index == fileIndex)
+    Episode e = episode();
+    if (e.hash.isEmpty() || index == e.fileIndex)
         return;
     // The file playing is let go before its reader and its place in the stream registry.
     m_bridge.callMethod(ObjectName::Player, QStringLiteral("stopVideo"));
-    start(hash, programId, episode, true, index);
+    e.fileIndex = index;
+    // Another file is another episode of the season: what its own name says names it.
+    if (e.id.isEmpty())
+        e.episode.clear();
+    e.date.clear();
+    e.length = 0;
+    m_playback.watch(e, true);
 }
 
 void Monitor::restorePriorities()
@@ -400,29 +475,25 @@ void Monitor::restorePriorities()
 
 void Monitor::saveRecord(bool progressOnly)
 {
+    const Episode& e = episode();
     if (progressOnly) {
-        if (m_playLog.record(hash).contains(QStringLiteral("fileName")))
-            m_playLog.updateRecord(hash, QJsonObject{{QStringLiteral("progress"), progress()}});
+        if (m_playLog.record(e.hash).contains(QStringLiteral("fileName")))
+            m_playLog.updateRecord(e.hash, QJsonObject{{QStringLiteral("progress"), double(d->status.progress)}});
         return;
     }
     const QStringList now = isoNow().split(QLatin1Char('T'));
-    QJsonObject fields{{QStringLiteral("filePath"), filePath},
-                       {QStringLiteral("fileIndex"), fileIndex},
-                       {QStringLiteral("fileName"), QFileInfo(filePath).fileName()},
-                       {QStringLiteral("hash"), hash},
-                       {QStringLiteral("id"), programId},
-                       {QStringLiteral("episode"), episode},
+    QJsonObject fields{{QStringLiteral("filePath"), e.filePath},
+                       {QStringLiteral("fileIndex"), e.fileIndex},
+                       {QStringLiteral("fileName"), QFileInfo(e.filePath).fileName()},
+                       {QStringLiteral("hash"), e.hash},
+                       {QStringLiteral("id"), e.id},
+                       {QStringLiteral("episode"), e.episode},
                        {QStringLiteral("date"), QString(now.value(0)).replace(QLatin1Char('-'), QLatin1Char('.'))},
                        {QStringLiteral("time"), now.value(1)},
-                       {QStringLiteral("title"), title}};
-    if (!airDate.isEmpty())
-        fields.insert(QStringLiteral("airDate"), airDate);
-    m_playLog.updateRecord(hash, fields);
-}
-
-double Monitor::progress() const
-{
-    return double(d->status.progress);
+                       {QStringLiteral("title"), e.title}};
+    if (!e.date.isEmpty())
+        fields.insert(QStringLiteral("airDate"), e.date);
+    m_playLog.updateRecord(e.hash, fields);
 }
 
 int Monitor::countPresent(int from, int to) const
@@ -455,30 +526,40 @@ QBitArray Monitor::presentPieces() const
     return have;
 }
 
-void Monitor::showRanges()
+void Monitor::showDownload()
 {
+    const lt::torrent_status& status = d->status;
     QVariantList ranges;
-    for (const auto& range : presentRanges(presentPieces(), pieceLength, d->fileOffset, d->fileSize))
-        ranges.append(QVariant(QVariantList{range.first, range.second}));
-    m_bridge.setProperty(ObjectName::Position, QStringLiteral("m_ranges"), ranges);
+    double present = 0;
+    if (status.has_metadata && d->fileSize > 0) {
+        // Counted against the episode's file: what the library wants at a given moment is only
+        // what the player needs next (a piece or two while the file opens), not the episode.
+        for (const auto& range : presentRanges(presentPieces(), pieceLength, d->fileOffset, d->fileSize)) {
+            present += range.second - range.first;
+            ranges.append(QVariant(QVariantList{range.first, range.second}));
+        }
+    }
+    const qint64 size = status.has_metadata ? d->fileSize : 0;
+    m_view->setDownload(qint64(present * double(d->fileSize)), size, status.download_payload_rate,
+                        status.num_peers, double(status.progress), ranges);
 }
 
 void Monitor::handOver()
 {
-    if (state != QLatin1String("approved"))
+    if (m_state != State::Approved)
         return;
+    const Episode& e = episode();
     refresh();
     presentAtPlay = presentPieces();
     restorePriorities();
-    m_bridge.callMethod(ObjectName::Play, QStringLiteral("rotate"), QStringLiteral("0"));
-    m_cache.add(filePath);
+    m_cache.add(e.filePath);
     m_cache.checkCache();
-    m_sink.command(QStringLiteral("play|") + filePath + QLatin1Char('|') + hash + QLatin1Char('|') + programId
-               + QLatin1Char('|') + episode + QLatin1Char('|') + (autoPlay ? QLatin1Char('0') : QLatin1Char('1')));
-    state = QStringLiteral("updating");
+    m_sink.command(QStringLiteral("play|") + e.filePath + QLatin1Char('|') + e.hash + QLatin1Char('|') + e.id
+               + QLatin1Char('|') + e.episode + QLatin1Char('|') + (autoPlay ? QLatin1Char('0') : QLatin1Char('1')));
+    setState(State::Playing);
     waitTimer.start();
-    emit played(QStringLiteral("play|") + QFileInfo(filePath).fileName() + QLatin1Char('|') + hash
-                          + QLatin1Char('|') + programId + QLatin1Char('|') + episode);
+    emit played(QStringLiteral("play|") + QFileInfo(e.filePath).fileName() + QLatin1Char('|') + e.hash
+                          + QLatin1Char('|') + e.id + QLatin1Char('|') + e.episode);
 }
 
 void Monitor::checkTorrent()
@@ -486,11 +567,10 @@ void Monitor::checkTorrent()
     if (!d->handle.is_valid())
         return;
     lt::torrent_handle& handle = d->handle;
-    const QString statusLine = getStatus();
 
     // Once playing, a fast download also gets deadlines for the head window; before that the
     // probe's reads alone set them.
-    if (deadlineMs == 0 && state == QLatin1String("updating")
+    if (deadlineMs == 0 && m_state == State::Playing
         && d->status.download_payload_rate >= kDeadlineRate) {
         deadlineMs = deadlineFor(pieceLength);
         for (int i = firstPiece; i < firstPiece + headPieces && i <= lastPiece; ++i) {
@@ -499,24 +579,20 @@ void Monitor::checkTorrent()
         }
     }
 
-    if (state == QLatin1String("buffering")) {
+    const QString& filePath = episode().filePath;
+    if (m_state == State::Opening) {
         probe.play(filePath);
         fillMap();
-        m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QStringLiteral("_BufferingW"),
-                      QStringLiteral(" ") + QString::number(waitPercent()) + QLatin1Char('%'));
-    } else if (state == QLatin1String("buffering2")) {
+        m_view->setWaitPercent(waitPercent());
+    } else if (m_state == State::OpeningTail) {
         const int tail = qMin(tailPieces, lastPiece - firstPiece + 1);
         if (countPresent(lastPiece + 1 - tail, lastPiece + 1) >= tail && ticks % 3 == 0)
             probe.play(filePath);
-    } else if (state == QLatin1String("approved")) {
+    } else if (m_state == State::Approved) {
         handOver();
     }
-    if (state == QLatin1String("updating"))
+    if (m_state == State::Playing)
         sendSubtitles();
-
-    m_bridge.setProperty(ObjectName::Position, QStringLiteral("m_value2"), progress());
-    showRanges();
-    m_bridge.setProperty(ObjectName::TorrentStatus, QStringLiteral("text"), statusLine);
 
     ++ticks;
     if (ticks % 30 == 0) {
@@ -539,11 +615,11 @@ void Monitor::sendSubtitles()
         if (d->subtitlesSent.contains(i) || std::size_t(i) >= done.size() || done[std::size_t(i)] < files.file_size(index))
             continue;
         d->subtitlesSent.append(i);
-        const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + hash + QLatin1Char('/')
+        const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + d->hash + QLatin1Char('/')
                                        + QString::fromStdString(files.file_path(index)))
                                  .absoluteFilePath();
         const QString copyDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                + QStringLiteral("/subtitles/") + hash;
+                                + QStringLiteral("/subtitles/") + d->hash;
         const QString readable = SubtitleFiles::utf8(path, copyDir);
         qDebug().noquote() << "SUBTITLE FILE" << QFileInfo(path).fileName() << (readable == path ? "UTF-8" : readable.isEmpty() ? "unreadable" : "from CP949");
         if (!readable.isEmpty())
@@ -559,9 +635,9 @@ void Monitor::started()
         return;
     }
     disconnect(&probe, nullptr, this, nullptr);
-    state = QStringLiteral("approved");
+    setState(State::Approved);
     probe.handOver();
-    m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QString(), QString());
+    m_view->setWaitPercent(-1);
     qDebug() << "PLAYABLE";
     // The player takes over at once rather than at the next tick.
     handOver();
@@ -569,11 +645,8 @@ void Monitor::started()
 
 void Monitor::error(QString message)
 {
-    if (state == QLatin1String("buffering")) {
-        state = QStringLiteral("buffering2");
-        m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("message"), QStringLiteral("_BufferingTail"),
-                        QString());
-        m_bridge.callMethod(ObjectName::Play, QStringLiteral("rotate"), QStringLiteral("2"));
+    if (m_state == State::Opening) {
+        setState(State::OpeningTail);
         lt::torrent_handle& handle = d->handle;
         restorePriorities();
         const int tailStart = qMax(firstPiece, lastPiece + 1 - tailPieces);
@@ -602,10 +675,7 @@ void Monitor::showWait()
         fillMap();
         percent = waitPercent();
     }
-    if (percent != shownWait) {
-        shownWait = percent;
-        m_bridge.setProperty(ObjectName::PageTv, QStringLiteral("m_readerWait"), percent);
-    }
+    m_view->setWaitPercent(percent);
 }
 
 void Monitor::fillMap()
@@ -617,19 +687,6 @@ void Monitor::fillMap()
         if (index >= 0 && index < piecePercent.size() && piece.blocks_in_piece > 0)
             piecePercent[index] = int(piece.finished * 100.0 / piece.blocks_in_piece);
     }
-}
-
-QString Monitor::getStatus()
-{
-    const lt::torrent_status& status = d->status;
-    if (!status.has_metadata || d->fileSize <= 0)
-        return statusText(0, 0, status.download_payload_rate);
-    // Counted against the episode's file: what the library wants at a given moment is only what
-    // the player needs next (a piece or two while the file opens), not the size of the episode.
-    double present = 0;
-    for (const auto& range : presentRanges(presentPieces(), pieceLength, d->fileOffset, d->fileSize))
-        present += range.second - range.first;
-    return statusText(qint64(present * double(d->fileSize)), d->fileSize, status.download_payload_rate);
 }
 
 void Monitor::refresh()

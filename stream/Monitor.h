@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stream/Episode.h"
 #include "stream/Probe.h"
 
 #include <QBitArray>
@@ -14,6 +15,7 @@
 
 class Bridge;
 class Cache;
+class NowPlaying;
 class CatalogueView;
 class CommandSink;
 class Playback;
@@ -34,50 +36,40 @@ public:
             CommandSink& sink, const Paths& paths, CatalogueView& catalogue);
     ~Monitor() override;
 
-    // fileIndex: the video file of the torrent to play; -1 for the one its history record names,
-    // or else the largest.
-    void start(QString hash, QString programId, QString episode, bool autoPlay, int fileIndex = -1);
+    // Watches the episode Playback streams, from its start: its file chosen (the one the episode
+    // names, else the one its history record names, else the first of a season or the largest
+    // video), probed, and handed to the player.
+    void start(bool autoPlay);
     void stop();
     // Another video file of the torrent streaming takes the place of the one playing.
     void switchFile(int fileIndex);
     // Started on this torrent and not stopped since.
-    bool watching(const QString& torrent) const { return checkTimer.isActive() && hash == torrent; }
-    bool prepare();
-    QString getStatus();
-    void fillMap();
-    void showWait();
+    bool watching(const QString& torrent) const;
+    // What the TV page shows of the episode: the engine's NowPlaying when there is a window.
+    NowPlaying& view() const { return *m_view; }
+    // The episode's file on disk, while watched.
+    QString filePath() const;
 
     // Window sizes for a piece length and piece count: head and tail pieces, and the deadline.
     static int headPiecesFor(qint64 pieceLength, int pieceCount);
     static int tailPiecesFor(qint64 pieceLength, int pieceCount);
     static int deadlineFor(qint64 pieceLength);
-    // "done/wanted MB    rate kB/s"; only the rate while wanted is not known (zero).
-    static QString statusText(qint64 done, qint64 wanted, qint64 rate);
     // The parts of a file (offset and size inside the torrent's data) whose pieces are all
     // there, as fractions [from, to) of the file, in file order.
     static QList<QPair<double, double>> presentRanges(const QBitArray& have, qint64 pieceLength,
                                                       qint64 offset, qint64 size);
 
-    QString hash;
-    QString programId;
-    QString episode;
-    QString filePath;
-    // The index in the torrent of the file streaming.
-    int fileIndex = -1;
-    QString title;
-    // The air date ("yyyy.MM.dd") when known.
-    QString airDate;
-    QString state;
+    // Where the watch is: the probe reading the head, the probe reading the tail, the tracks
+    // found, the file with the player.
+    enum class State { Idle, Opening, OpeningTail, Approved, Playing };
+    Q_ENUM(State)
+    State state() const { return m_state; }
+
     QTimer checkTimer;
     // While the player plays: tells the TV page when a read has been waiting for a piece long
     // enough to be seen (a seek into data not there yet, or a slow swarm).
     QTimer waitTimer;
-    qint32 shownWait = -1;
-    qint32 ticks = 0;
-    qint32 deadlineMs = 0;
-    bool autoPlay = false;
     Probe probe;
-    QList<qint32> piecePercent;
     qint64 pieceLength = 0;
     qint32 headPieces = 0;
     qint32 tailPieces = 0;
@@ -91,6 +83,8 @@ public:
 signals:
     // The statistics line of an episode handed to the player.
     void played(const QString& line);
+    // The state changed (for the tests and the figures that follow it).
+    void stateChanged(Monitor::State state);
 
 public slots:
     void checkTorrent();
@@ -106,25 +100,38 @@ private:
     CommandSink& m_sink;
     const Paths& m_paths;
     CatalogueView& m_catalogue;
+    NowPlaying* m_view = nullptr;
+    std::unique_ptr<NowPlaying> m_ownView;
     struct Private;
     std::unique_ptr<Private> d;
+    State m_state = State::Idle;
+    qint32 ticks = 0;
+    qint32 deadlineMs = 0;
+    bool autoPlay = false;
+    QList<qint32> piecePercent;
 
+    const Episode& episode() const;
+    void setState(State state);
+    bool prepare();
+    void fillMap();
+    void showWait();
     int countPresent(int from, int to) const;
     int waitPercent() const;
-    double progress() const;
     void refresh();
     void handOver();
+    // The figures of the status update go to the view.
+    void showDownload();
     // The subtitle files beside the video that are complete go to the player, once each.
     void sendSubtitles();
     void restorePriorities();
-    void showRanges();
     QBitArray presentPieces() const;
     void saveRecord(bool progressOnly);
     // The file asked for when it is one of the torrent's videos, else the record's, else the
-    // largest; the player bar gets the list when there is a choice.
+    // one VideoFiles::choose picks; -1 when the torrent has no video. The view gets the list
+    // when there is a choice.
     int chooseFile(int asked);
     // Only the file streaming and its subtitle files are wanted: the others stay off the disk.
-    void wantOnlyThisFile();
+    void wantOnlyThisFile(int fileIndex);
     // Title, episode and air date of the episode (see Monitor.cpp).
-    void identify(const QString& fileName);
+    Episode identify(Episode known, const QString& fileName) const;
 };

@@ -71,26 +71,74 @@ void Playback::handOver()
     m_lookups = 0;
     m_dhtCheck.stop();
     m_status = QStringLiteral("finished");
-    if (m_streaming.hash == m_pending.hash)
+    if (m_streaming.hash == m_pending.hash || m_handedOver.hash == m_pending.hash)
         return;
     // The queue runs these lines at once when it is idle, and the monitor's start names the
     // episode from what streams: the episode must stream before them (a link's name, its dn,
     // was lost otherwise whenever the file was named differently).
     const QString previous = m_streaming.hash;
-    m_streaming = m_pending;
+    m_handedOver = m_pending;
     m_pending = Episode();
     m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
     m_sink.command(QStringLiteral("eject"));
     m_sink.command(QStringLiteral("torrent|remove|") + previous + QStringLiteral("|0"));
-    m_sink.command(QStringLiteral("monitor|") + m_streaming.hash + QLatin1Char('|') + m_streaming.id
-                   + QLatin1Char('|') + m_streaming.episode + QStringLiteral("|1"));
+    m_sink.command(QStringLiteral("monitor|") + m_handedOver.hash + QLatin1Char('|') + m_handedOver.id
+                   + QLatin1Char('|') + m_handedOver.episode + QStringLiteral("|1"));
     m_sink.command(QStringLiteral("busy|stop"));
 }
 
-void Playback::setStreaming(const QString& hash)
+void Playback::eject()
 {
-    if (hash != m_streaming.hash)
-        m_streaming = {hash, {}, {}, {}, {}};
+    if (m_streaming.hash.isEmpty())
+        return;
+    m_streaming = Episode();
+    emit streamingChanged();
+}
+
+void Playback::watch(const Episode& episode, bool autoPlay)
+{
+    const bool handedOver = !m_handedOver.hash.isEmpty() && episode.hash.compare(m_handedOver.hash, Qt::CaseInsensitive) == 0;
+    if (handedOver || episode.hash.compare(m_streaming.hash, Qt::CaseInsensitive) == 0) {
+        // Told by a command line that knows less than the finder did.
+        Episode merged = handedOver ? m_handedOver : m_streaming;
+        merged.hash = episode.hash;
+        for (auto field : {&Episode::id, &Episode::episode, &Episode::title, &Episode::date}) {
+            if (!(episode.*field).isEmpty())
+                merged.*field = episode.*field;
+        }
+        if (episode.fileIndex >= 0 || !handedOver)
+            merged.fileIndex = episode.fileIndex;
+        m_streaming = merged;
+    } else {
+        m_streaming = episode;
+    }
+    m_handedOver = Episode();
+    emit streamingChanged();
+    emit watchRequested(autoPlay);
+}
+
+void Playback::describe(const Episode& episode)
+{
+    if (episode.hash != m_streaming.hash)
+        return;
+    m_streaming = episode;
+    emit streamingChanged();
+}
+
+void Playback::playing(const Episode& episode)
+{
+    if (episode.hash.compare(m_streaming.hash, Qt::CaseInsensitive) == 0)
+        return;
+    m_streaming = episode;
+    emit streamingChanged();
+}
+
+void Playback::setLength(qint64 ms)
+{
+    if (m_streaming.hash.isEmpty() || m_streaming.length == ms)
+        return;
+    m_streaming.length = ms;
+    emit streamingChanged();
 }
 
 void Playback::cancelPending()
@@ -120,10 +168,14 @@ void Playback::metadataIn(const QString& hash)
 
 void Playback::removed(const QString& hash)
 {
-    if (hash == m_streaming.hash)
+    if (hash == m_streaming.hash) {
         m_streaming = Episode();
+        emit streamingChanged();
+    }
     if (hash == m_pending.hash)
         m_pending = Episode();
+    if (hash == m_handedOver.hash)
+        m_handedOver = Episode();
 }
 
 void Playback::peerConnected(const QString& hash, const QString& endpoint)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stream/Episode.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -19,15 +21,7 @@ class Playback : public QObject
     Q_OBJECT
 
 public:
-    struct Episode
-    {
-        QString hash;
-        QString id;
-        QString episode;
-        QString title;
-        // The air date, "yyyy.MM.dd", when known.
-        QString date;
-    };
+    using Episode = ::Episode;
 
     Playback(Torrent& torrent, const Bridge& bridge, CommandSink& sink, const Paths& paths);
 
@@ -40,9 +34,19 @@ public:
     void handOver();
     // The pending torrent is forgotten (and leaves the session).
     void cancelPending();
-    // The monitor streams this torrent from now on (what is known of its episode stays when it is
-    // the one handed over).
-    void setStreaming(const QString& hash);
+    // Every start of a stream comes here: this episode streams from now on, and the monitor is
+    // asked to watch it (what is known of it already stays when it is the one streaming).
+    void watch(const Episode& episode, bool autoPlay);
+    // The episode streaming is let go: nothing streams until the next watch().
+    void eject();
+    // What the monitor made out of the torrent's files: the file that plays, and the names its
+    // release gives where the finder knew none.
+    void describe(const Episode& episode);
+    // A file of this episode goes to the player: when it is not the one streaming (a file whole
+    // on disk, played without a watch), it is the episode now.
+    void playing(const Episode& episode);
+    // The player knows the file's length.
+    void setLength(qint64 ms);
 
     const QString& pendingHash() const { return m_pending.hash; }
     const QString& streamHash() const { return m_streaming.hash; }
@@ -59,7 +63,13 @@ public:
 
     // For tests that stage a hand-over without a search.
     void setPendingForTest(const Episode& episode, const QString& status);
-    void setStreamingForTest(const QString& hash) { m_streaming = {hash, {}, {}, {}, {}}; }
+    void setStreamingForTest(const QString& hash) { m_streaming = Episode{hash, {}, {}, {}, {}}; }
+
+signals:
+    // The monitor is to watch the episode streaming from its start.
+    void watchRequested(bool autoPlay);
+    // Something known of the episode streaming has changed.
+    void streamingChanged();
 
 private:
     void metadataIn(const QString& hash);
@@ -76,6 +86,8 @@ private:
     const Paths& m_paths;
     Episode m_pending;
     Episode m_streaming;
+    // Handed over and waiting for the monitor's line to watch it.
+    Episode m_handedOver;
     QString m_status;
     bool m_published = false;
     QSet<QString> m_peers;

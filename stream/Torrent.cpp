@@ -115,6 +115,10 @@ struct Torrent::Private
         times.append(now);
         lt::torrent_handle handle = alert.handle;
         handle.clear_error();
+        // What the library expected on disk is not what it read (a piece half in the part file
+        // when its file became wanted): a recheck makes the piece map true again, and what is
+        // missing is fetched anew.
+        handle.force_recheck();
         handle.resume();
         return true;
     }
@@ -340,7 +344,7 @@ int Torrent::addByHash(QString hash, QString savePath, bool published)
             }
         }
         params.save_path = savePath.toStdString();
-        params.flags = lt::torrent_flags::sequential_download;
+        params.flags = TorrentHandles::kAddFlags;
         // A bare hash brings no tracker; the deployment's own let the first peer come from an
         // announce instead of waiting for the DHT or a peer that dials in.
         std::vector<std::string> trackers;
@@ -358,7 +362,7 @@ int Torrent::addByHash(QString hash, QString savePath, bool published)
             lt::add_torrent_params plain = magnet;
             plain.save_path = savePath.toStdString();
             plain.trackers = std::move(trackers);
-            plain.flags = lt::torrent_flags::sequential_download;
+            plain.flags = TorrentHandles::kAddFlags;
             ec.clear();
             handle = d->session->add_torrent(std::move(plain), ec);
             result = 1;
@@ -374,6 +378,27 @@ int Torrent::addByHash(QString hash, QString savePath, bool published)
     if (handle.flags() & lt::torrent_flags::paused)
         handle.resume();
     return result;
+}
+
+void Torrent::forgetFiles(const QString& hash, const QStringList& paths)
+{
+    lt::torrent_handle handle = TorrentHandles::find(*this, hash);
+    if (!handle.is_valid() || !handle.torrent_file())
+        return;
+    try {
+        const lt::file_storage& files = handle.torrent_file()->files();
+        std::vector<lt::download_priority_t> priorities = handle.get_file_priorities();
+        for (const lt::file_index_t i : files.file_range()) {
+            const QString path = QString::fromStdString(files.file_path(i));
+            const auto n = std::size_t(static_cast<int>(i));
+            if (n < priorities.size() && paths.contains(path))
+                priorities[n] = lt::dont_download;
+        }
+        handle.prioritize_files(priorities);
+        handle.force_recheck();
+    } catch (const std::exception& e) {
+        qDebug() << "TORRENT GONE:" << e.what();
+    }
 }
 
 bool Torrent::contains(QString hash)

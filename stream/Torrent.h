@@ -33,6 +33,10 @@ public:
     // Every file wanted is whole (files at priority 0 aside).
     bool isComplete(QString hash);
     void removeByHash(QString hash, bool deleteFiles);
+    // Files of the torrent were deleted from under it: they are not fetched again, and what the
+    // library holds as present is checked anew against the disk.
+    // paths: inside the torrent, as it names its files.
+    void forgetFiles(const QString& hash, const QStringList& paths);
 
     // Whether the session exists (after initialize()).
     bool isRunning() const;

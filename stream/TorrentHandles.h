@@ -17,12 +17,18 @@ class TorrentHandles
 {
 public:
     // The file priority of the files of a torrent that are not wanted now (the other episodes
-    // of a season). Not 0: the library keeps the bytes of priority-0 files in a part file, and
-    // its plain-file storage fails to move a half-written piece out of it when the file is
-    // wanted again (a read that stops at the part file's end is reported with a stale errno),
-    // which stops the torrent and leaves the piece where the reader cannot see it. What is
-    // fetched is set piece by piece anyway; this only marks the file.
-    static constexpr lt::download_priority_t kUnwantedFile = lt::low_priority;
+    // of a season): none of their bytes is fetched. The pieces they share with a wanted file
+    // are kept in the library's part file until they are wanted; a short read there (see
+    // Torrent's disk error handling) is taken up with a recheck of the torrent.
+    static constexpr lt::download_priority_t kUnwantedFile = lt::dont_download;
+
+    // The flags a torrent is added with: the library's defaults (status updates subscribed,
+    // the IP filter, resume data) and sequential download, neither paused nor queued by the
+    // session.
+    static constexpr lt::torrent_flags_t kAddFlags = lt::torrent_flags::update_subscribe
+                                                     | lt::torrent_flags::apply_ip_filter
+                                                     | lt::torrent_flags::need_save_resume
+                                                     | lt::torrent_flags::sequential_download;
 
     static lt::session* session(Torrent& torrent);
     // An invalid handle when the session has no torrent of this hash.

@@ -174,7 +174,7 @@ bool TorrentLink::addMetadata(Torrent& torrent, const QString& savePath, const Q
     params.ti = std::move(info);
     params.save_path = savePath.toStdString();
     // As addByHash() adds them: sequential, so the head of the file comes first.
-    params.flags = lt::torrent_flags::sequential_download;
+    params.flags = TorrentHandles::kAddFlags;
     const lt::torrent_handle handle = TorrentHandles::session(torrent)->add_torrent(std::move(params), ec);
     if (ec || !handle.is_valid()) {
         qDebug() << "ERROR:" << QString::fromStdString(ec.message()) << hash;

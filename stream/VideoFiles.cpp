@@ -1,5 +1,6 @@
 #include "stream/VideoFiles.h"
 
+#include "search/ReleaseName.h"
 #include "stream/TorrentHandles.h"
 
 #include <QCollator>
@@ -39,6 +40,31 @@ QList<VideoFiles::File> VideoFiles::of(Torrent& torrent, const QString& hash)
     }
     sortNaturally(list);
     return list;
+}
+
+int VideoFiles::choose(const QList<File>& videos, const QString& episode)
+{
+    if (videos.isEmpty())
+        return -1;
+    const auto number = [](const QString& text) {
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        return ok ? n : -1;
+    };
+    const int wanted = number(episode);
+    if (wanted >= 0) {
+        for (const File& file : videos) {
+            if (number(ReleaseName::parse(QFileInfo(file.path).fileName()).episode) == wanted)
+                return file.index;
+        }
+    }
+    const auto largest = std::max_element(videos.begin(), videos.end(),
+                                          [](const File& a, const File& b) { return a.size < b.size; });
+    // Half the largest or more is an episode beside another; a trailer or a sample is less.
+    const auto comparable = [&largest](const File& file) { return file.size * 2 >= largest->size; };
+    if (std::count_if(videos.begin(), videos.end(), comparable) > 1)
+        return std::find_if(videos.begin(), videos.end(), comparable)->index;
+    return largest->index;
 }
 
 void VideoFiles::sortNaturally(QList<File>& files)

@@ -25,6 +25,11 @@ public:
     // metadata.
     static QList<File> of(Torrent& torrent, const QString& hash);
     static void sortNaturally(QList<File>& files);
+    // The file of these (in natural order) that plays when nobody asked for one: the one whose
+    // name carries the episode number looked for; else, where several are of a size (the
+    // episodes of a season, a programme in parts), the first of those; else the largest. -1
+    // when there is none.
+    static int choose(const QList<File>& videos, const QString& episode);
     // The bytes of each file (by index) that lie in pieces on disk and checked; empty when the
     // session has no metadata for the torrent.
     static QVector<qint64> progress(Torrent& torrent, const QString& hash);

@@ -11,9 +11,12 @@
 #include "stream/EpisodeNeighbours.h"
 #include "stream/Monitor.h"
 #include "stream/Playback.h"
+#include "stream/SubtitleFiles.h"
 #include "stream/Torrent.h"
+#include "stream/VideoFiles.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -44,9 +47,21 @@ void WatchedEpisodes::play(const QString& file, const QString& hash, const QStri
     }
     // An episode from outside the catalogue is named as the monitor made it out.
     QString title = m_catalogue.program(id).value(QStringLiteral("title")).toString();
-    if (title.isEmpty() && m_monitor.hash == hash)
-        title = m_monitor.title;
+    if (title.isEmpty() && m_playback.streamHash() == hash)
+        title = m_playback.streaming().title;
     const QString position = m_playLog.begin(id, episode, hash, file, title);
+    if (m_playback.streamHash().compare(hash, Qt::CaseInsensitive) != 0) {
+        const QJsonObject r = m_playLog.record(hash);
+        Episode e;
+        e.hash = hash;
+        e.id = id;
+        e.episode = episode;
+        e.title = title;
+        e.date = r.value(QStringLiteral("airDate")).toString();
+        e.fileIndex = r.value(QStringLiteral("fileIndex")).toInt(-1);
+        e.filePath = file;
+        m_playback.playing(e);
+    }
     m_bridge.callMethod(ObjectName::Player, QStringLiteral("setNeighbours"),
                         EpisodeNeighbours::of(m_catalogue.program(id), episode));
     m_bridge.callMethod(ObjectName::Player, QStringLiteral("playVideo"),
@@ -76,7 +91,14 @@ void WatchedEpisodes::queue(const QString& hash, const QString& pause)
         if (m_playback.streamHash() != h)
             m_torrent.removeByHash(m_playback.streamHash(), false);
         m_torrent.addByHash(h, m_paths.cache + QLatin1Char('/') + h, m_catalogue.isPublished(h, id));
-        m_monitor.start(h, id, episode, true);
+        Episode e;
+        e.hash = h;
+        e.id = id;
+        e.episode = episode;
+        e.title = r.value(QStringLiteral("title")).toString();
+        e.date = r.value(QStringLiteral("airDate")).toString();
+        e.fileIndex = r.value(QStringLiteral("fileIndex")).toInt(-1);
+        m_playback.watch(e, true);
     }
     m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
 }
@@ -85,25 +107,66 @@ void WatchedEpisodes::last()
 {
     QSettings settings;
     const QString hash = settings.value(QStringLiteral("lastHash")).toString().toLower();
-    if (hash == m_monitor.hash || hash.size() != 40)
+    if (hash == m_playback.streamHash() || hash.size() != 40)
         return;
     const QString id = settings.value(QStringLiteral("lastProgram")).toString();
     m_torrent.addByHash(hash, m_paths.cache + QLatin1Char('/') + hash, m_catalogue.isPublished(hash, id));
-    m_monitor.start(hash, id, settings.value(QStringLiteral("lastEpisode")).toString(), false);
+    const QJsonObject r = m_playLog.record(hash);
+    Episode e;
+    e.hash = hash;
+    e.id = id;
+    e.episode = settings.value(QStringLiteral("lastEpisode")).toString();
+    e.title = r.value(QStringLiteral("title")).toString();
+    e.date = r.value(QStringLiteral("airDate")).toString();
+    m_playback.watch(e, false);
 }
 
 void WatchedEpisodes::eject()
 {
     m_monitor.stop();
+    m_playback.eject();
     m_bridge.callMethod(ObjectName::PageTv, QStringLiteral("eject"));
     QSettings settings;
     for (const char* key : {"lastProgram", "lastEpisode", "lastFileName", "lastHash"})
         settings.setValue(QLatin1String(key), QString());
     m_bridge.setProperty(ObjectName::PageProgram, QStringLiteral("m_id"), QString());
-    m_bridge.setProperty(ObjectName::Player, QStringLiteral("m_id"), QString());
     m_bridge.setProperty(ObjectName::Position, QStringLiteral("m_value"), 0);
-    m_bridge.setProperty(ObjectName::Position, QStringLiteral("m_value2"), 0);
-    m_bridge.setProperty(ObjectName::Position, QStringLiteral("m_ranges"), QVariantList());
+}
+
+void WatchedEpisodes::removeFile(const QString& hash, const QString& relativePath)
+{
+    const QString folder = QDir(m_paths.cache + QLatin1Char('/') + hash).canonicalPath();
+    const QString path = QFileInfo(folder + QLatin1Char('/') + relativePath).canonicalFilePath();
+    // Only a video file inside the torrent's own folder.
+    if (folder.isEmpty() || path.isEmpty() || !path.startsWith(folder + QLatin1Char('/')) || !VideoFiles::isVideo(path)) {
+        qDebug() << "REFUSED: not a file of the torrent" << hash << relativePath;
+        return;
+    }
+    QList<QFileInfo> present;
+    listFiles(folder, present);
+    QStringList doomed{path};
+    int videos = 0;
+    for (const QFileInfo& file : qAsConst(present)) {
+        const QString other = file.canonicalFilePath();
+        if (VideoFiles::isVideo(other))
+            ++videos;
+        else if (SubtitleFiles::belongsTo(other, path))
+            doomed.append(other);
+    }
+    if (videos <= 1) {
+        remove(hash);
+        return;
+    }
+    for (const QString& file : qAsConst(doomed)) {
+        if (!QFile::remove(file))
+            qDebug() << "NOT REMOVED:" << file;
+    }
+    QStringList inTorrent;
+    for (const QString& file : qAsConst(doomed))
+        inTorrent.append(file.mid(folder.size() + 1));
+    m_torrent.forgetFiles(hash, inTorrent);
+    m_cache.updateCacheFiles();
+    qDebug().noquote() << "REMOVED FROM CACHE :" << doomed.join(QStringLiteral(", "));
 }
 
 void WatchedEpisodes::remove(const QString& hash)

@@ -33,6 +33,9 @@ public:
     void eject();
     // "delete|cache|hash": files, torrent and record.
     void remove(const QString& hash);
+    // "delete|file|hash|path": one video file of the torrent (its path inside the torrent's
+    // folder) and its subtitle files; the whole torrent when it is its last video on disk.
+    void removeFile(const QString& hash, const QString& relativePath);
     // "log|seek|hash|ms[|duration]": stored, and the history row's bar follows.
     void logSeek(const QString& hash, const QString& ms, const QString& duration = QString());
 

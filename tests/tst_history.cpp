@@ -5,6 +5,7 @@
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
 #include "stream/Monitor.h"
+#include "stream/NowPlaying.h"
 
 #include <QBitArray>
 #include <QRegularExpression>
@@ -113,10 +114,10 @@ private slots:
 
     void statusText()
     {
-        QCOMPARE(Monitor::statusText(123000000, 456000000, 789000), QString("123/456 MB    789 kB/s"));
-        QCOMPARE(Monitor::statusText(999999, 1999999, 999), QString("0/1 MB    0 kB/s"));
+        QCOMPARE(NowPlaying::statusText(123000000, 456000000, 789000), QString("123/456 MB    789 kB/s"));
+        QCOMPARE(NowPlaying::statusText(999999, 1999999, 999), QString("0/1 MB    0 kB/s"));
         // No size yet (the metadata has not come): only the rate, never a made-up total.
-        QCOMPARE(Monitor::statusText(0, 0, 12000), QString("12 kB/s"));
+        QCOMPARE(NowPlaying::statusText(0, 0, 12000), QString("12 kB/s"));
     }
 
     void firstAndSecondPlay()
@@ -191,7 +192,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(backEnd->m_pathCache + "/" + hash));
         QVERIFY(!resume.exists());
         QVERIFY(records().isEmpty());
-        QCOMPARE(log(), QStringList{"del:" + hash});
+        // The row goes, and the page reads what is left.
+        QCOMPARE(log().value(0), "del:" + hash);
+        QTRY_VERIFY(log().value(1).startsWith("cache:"));
     }
 
     void ejectForgetsTheLastStream()
@@ -204,8 +207,10 @@ private slots:
             QCOMPARE(settings.value(key).toString(), QString());
         QVERIFY(log().contains("tvEject"));
         QCOMPARE(backEnd->getProperty("_PAGE_PROGRAM_", "m_id").toString(), QString());
-        QCOMPARE(backEnd->getProperty("_PLAYER_", "m_id").toString(), QString());
-        QCOMPARE(backEnd->getProperty("_POSITION_", "m_value2").toDouble(), 0.0);
+        // Nothing is named as watched any more.
+        QVERIFY(backEnd->m_playback.streamHash().isEmpty());
+        QVERIFY(backEnd->m_monitor.view().hash().isEmpty());
+        QVERIFY(backEnd->m_monitor.view().titleLine().isEmpty());
     }
 
     void lastNeedsAWholeHash()
@@ -213,7 +218,7 @@ private slots:
         QSettings().setValue("lastHash", "abc");
         backEnd->command("last");
         QVERIFY(!backEnd->m_torrent.contains("abc"));
-        QCOMPARE(backEnd->m_monitor.hash, QString());
+        QVERIFY(backEnd->m_playback.streamHash().isEmpty());
         QSettings().setValue("lastHash", hash.toUpper());
         backEnd->command("last");
         QVERIFY(backEnd->m_torrent.contains(hash));

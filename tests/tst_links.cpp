@@ -11,6 +11,7 @@
 #include "Seeder.h"
 #include "storage/ListFile.h"
 #include "stream/Monitor.h"
+#include "stream/NowPlaying.h"
 #include "stream/TorrentHandles.h"
 
 #include <QDBusConnection>
@@ -160,7 +161,7 @@ private slots:
         // Nothing else happened: no torrent, no playing, no history, the page as it was.
         QVERIFY(fixture.backEnd->m_playback.pendingHash().isEmpty());
         QVERIFY(fixture.backEnd->m_playback.streamHash().isEmpty());
-        QVERIFY(fixture.backEnd->m_monitor.hash.isEmpty());
+        QVERIFY(fixture.backEnd->m_monitor.filePath().isEmpty());
         QVERIFY(player()->property("m_fileName").toString().isEmpty());
         QCOMPARE(fixture.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), tab);
         QCOMPARE(QDir(fixture.backEnd->m_pathHistory).entryList(QDir::Files), history);
@@ -241,13 +242,13 @@ private slots:
             fixture.backEnd->command("open|link|" + path);
             // The metadata is there from the start: the stream is watched at once (the
             // hand-over's lines run before the queue lets go), not once the whole file is in.
-            QCOMPARE(fixture.backEnd->m_monitor.hash, hash);
+            QVERIFY(fixture.backEnd->m_monitor.watching(hash));
             QVERIFY(!fixture.backEnd->m_torrent.isComplete(hash));
         }
         QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
         QCOMPARE(player()->property("m_hash").toString(), hash);
         // Named by its release name, as it has no programme.
-        QTRY_COMPARE(fixture.backEnd->getProperty("_TITLE_EPISODE_", "text").toString(), headline);
+        QTRY_COMPARE(fixture.backEnd->m_monitor.view().property("titleLine").toString(), headline);
         QObject* video = player()->property("m_player").value<QObject*>();
         QTRY_VERIFY_WITH_TIMEOUT(video->property("framesRendered").toInt() > 0, 15000);
         QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
@@ -314,14 +315,14 @@ private slots:
         fixture.backEnd->command("open|link|" + path);
         Monitor& monitor = fixture.backEnd->m_monitor;
         QVERIFY(monitor.watching(hash));
-        QCOMPARE(monitor.state, QString("buffering"));
+        QCOMPARE(monitor.state(), Monitor::State::Opening);
         const lt::torrent_handle handle = TorrentHandles::find(fixture.backEnd->m_torrent, hash);
         fixture.backEnd->command("torrent|remove|" + hash + "|1");
         QVERIFY(!monitor.watching(hash));
         // Gone from the library's own thread too: a call on the handle would throw now.
         QTRY_VERIFY_WITH_TIMEOUT(!handle.is_valid(), 30000);
         emit monitor.probe.error(QStringLiteral("the file is gone"));
-        QCOMPARE(monitor.state, QString("buffering"));
+        QCOMPARE(monitor.state(), Monitor::State::Idle);
 
         fixture.backEnd->command("open|link|" + path);
         QTRY_VERIFY(monitor.watching(hash));

@@ -9,6 +9,7 @@
 #include "app/AppFont.h"
 #include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
+#include "stream/NowPlaying.h"
 
 #include <clocale>
 
@@ -24,6 +25,7 @@ public slots:
         TestProfile::resetSettings();
         std::setlocale(LC_NUMERIC, "C");
         MpvPlayer::registerType();
+        NowPlaying::registerType();
         BrowseList::registerType();
         AppFont::apply();
     }

@@ -90,6 +90,7 @@ private slots:
         QTest::newRow("date first") << "261213 런닝맨 E687" << "런닝맨" << "687" << "2026.12.13";
         QTest::newRow("nothing but a name") << "episode.mp4" << "episode" << "" << "";
         QTest::newRow("only marks") << "E12.mp4" << "E12" << "12" << "";
+        QTest::newRow("a season's episode") << "Show.S01E02.720p.mp4" << "Show" << "2" << "";
         QTest::newRow("empty") << "" << "" << "" << "";
     }
     void releaseNames()

@@ -79,16 +79,13 @@ private slots:
         for (const char* button : {"_FORWARD_", "_BACKWARD_", "_FULL_SCREEN_", "_PROGRAM_"})
             row(button, {"clicked()"});
         row("_PAGE_TV_", {"eject()", "message(QVariant,QVariant)"});
-        row("_FILE_NAME_", {"text"});
-        row("_TORRENT_STATUS_", {"text"});
-        row("_TITLE_EPISODE_", {"setText(QVariant,QVariant,QVariant)"});
         row("_MESSAGE_", {"set(QVariant)"});
         row("_UPGRADE_", {"set(QVariant)"});
         row("_PAGE_BROWSE_", {"update(QVariant)", "unsetHasNew(QVariant,QVariant)"});
         row("_PAGE_PROGRAM_", {"update(QVariant,QVariant)", "m_id"});
         row("_PAGE_HISTORY_", {"update(QVariant)", "add(QVariant,QVariant)"});
         row("_PAGE_FAVORITE_", {"update()"});
-        row("_PAGE_CACHE_", {"update(QVariant)", "add(QVariant,QVariant,QVariant)", "del(QVariant)"});
+        row("_PAGE_CACHE_", {"update(QVariant)", "add(QVariant,QVariant,QVariant,QVariant)", "del(QVariant)"});
         row("_FILE_DIALOG_", {"update(QVariant)", "setPath(QVariant,QVariant)"});
         row("_HELP_", {"visible"});
         row("_CREDIT_", {"updateTime()"});

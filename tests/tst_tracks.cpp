@@ -286,8 +286,8 @@ private slots:
         QVERIFY(rows.second < barTop - 1);
     }
 
-    // A torrent of two episodes: the bar lists both in their order with the larger one
-    // playing; E01 picked with the keys plays, and E02, never wanted, stays off the disk. The
+    // A torrent of two videos of unlike sizes, found for no episode in particular: the bar lists
+    // both in their order with the larger one playing; E01 picked with the keys plays, and E02, never wanted, stays off the disk. The
     // pick is the history record's, so the episode opens with it again.
     void fileInTheTorrent()
     {
@@ -300,7 +300,7 @@ private slots:
         const QString hash = seeder.seed(dir, 256 * 1024, nullptr, true);
         QVERIFY(!hash.isEmpty());
         startBackEnd();
-        backEnd->m_playback.found({hash, "season", "1", QString(), QString()}, false);
+        backEnd->m_playback.found({hash, "season", QString(), QString(), QString()}, false);
         seeder.connectTo(backEnd->m_torrent.listenPort());
 
         QTRY_COMPARE_WITH_TIMEOUT(player()->property("m_files").toStringList().size(), 2, 60000);
@@ -335,8 +335,8 @@ private slots:
         QCOMPARE(backEnd->m_playLog.record(hash).value("fileIndex").toInt(-1), e01);
 
         // Opened again (as after a restart), the episode comes with E01.
-        backEnd->m_monitor.start(hash, "season", "1", false);
-        QVERIFY(backEnd->m_monitor.filePath.endsWith("/Show.E01.mp4"));
+        backEnd->command("monitor|" + hash + "|season|1|0");
+        QVERIFY(backEnd->m_monitor.filePath().endsWith("/Show.E01.mp4"));
         QCOMPARE(player()->property("m_fileRow").toInt(), 0);
     }
 

@@ -177,13 +177,13 @@ private slots:
         const int ownCores = Probe::ownCores();
         stream(seeder, hash);
 
-        QStringList states;
+        QList<Monitor::State> states;
         QSet<QString> statuses;
         const QString playLine = backEnd->m_pathCache + "/" + hash + "/" + file;
         const bool handedOver = QTest::qWaitFor([&] {
-            if (states.value(states.size() - 1) != backEnd->m_monitor.state)
-                states << backEnd->m_monitor.state;
-            statuses << backEnd->find("_TORRENT_STATUS_")->property("text").toString();
+            if (states.isEmpty() || states.last() != backEnd->m_monitor.state())
+                states << backEnd->m_monitor.state();
+            statuses << backEnd->m_monitor.view().statusLine();
             return CommandLog::lines().contains("play|" + playLine + "|" + hash + "|runningman|410|0");
         }, 60000);
         if (!handedOver)
@@ -197,8 +197,8 @@ private slots:
         // The probe reads the header, the index wherever it sits and the first frames through the
         // piece-aware reader: play starts with those pieces, not after a 14 MiB head window, and
         // without a second buffering phase for an index at the end.
-        QVERIFY(!states.contains("buffering2"));
-        QVERIFY(states.contains("approved") || backEnd->m_monitor.state == "updating");
+        QVERIFY(!states.contains(Monitor::State::OpeningTail));
+        QVERIFY(states.contains(Monitor::State::Approved) || backEnd->m_monitor.state() == Monitor::State::Playing);
         const QBitArray present = backEnd->m_monitor.presentAtPlay;
         QCOMPARE(present.size(), pieceCount);
         QVERIFY(present.testBit(0));
@@ -232,7 +232,7 @@ private slots:
         // answer that it plays came from there, not from a second player core.
         QCOMPARE(Probe::ownCores(), ownCores);
         QTRY_VERIFY_WITH_TIMEOUT(CommandLog::lines().contains("keepalive|on"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->find("_TORRENT_STATUS_")->property("text").toString().contains(" MB    "), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_monitor.view().statusLine().contains(" MB    "), 20000);
         const int drawn = video()->property("framesRendered").toInt();
         QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > drawn, 30000);
         auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());

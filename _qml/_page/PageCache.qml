@@ -119,10 +119,20 @@ Item {
         if (!row)
             return
         var playing = row.filePath === i_main_player.m_fileName
+        // One video of several in its torrent goes alone (with its subtitle files); the last one
+        // takes the torrent with it, and the prompt says so.
+        var others = 0
+        for (var i = 0; i < i_cache_list.model.count; ++i) {
+            var r = i_cache_list.model.get(i)
+            if (r.hash === row.hash && r.filePath !== row.filePath)
+                ++others
+        }
+        var alone = others > 0 && row.inside !== ""
         i_main.command("busy|setImage|delete_forever.svg")
         i_main.command("busy|setTextA|_DeleteFile?_")
-        i_main.command("busy|setTextB|" + row.fileName)
-        i_main.command("busy|setActionOk|" + (playing ? "eject^" : "") + "delete;cache;" + row.hash)
+        i_main.command("busy|setTextB|" + row.fileName + (alone ? "" : " " + T.t("DeleteTorrent")))
+        i_main.command("busy|setActionOk|" + (playing ? "eject^" : "")
+                       + (alone ? "delete;file;" + row.hash + ";" + encodeURIComponent(row.inside) : "delete;cache;" + row.hash))
         i_main.command("busy|start|okcancel")
     }
     function update(json) {
@@ -131,21 +141,23 @@ Item {
         i_cache_list.model.clear()
         for (var i = 0; i < rows.length; ++i)
             i_cache_list.model.append({ filePath: rows[i].filePath, fileName: rows[i].fileName, hash: rows[i].hash,
+                                        inside: rows[i].inside || "",
                                         size: rows[i].size === undefined ? -1 : Number(rows[i].size) })
         sumSizes()
         i_cache_list.currentIndex = Math.max(0, Math.min(current, i_cache_list.model.count - 1))
         i_main_cursor.refocus(i_cache_list)
     }
-    function add(filePath, fileName, hash) {
+    function add(filePath, fileName, hash, inside) {
         var model = i_cache_list.model
         for (var i = 0; i < model.count; ++i) {
-            if (model.get(i).hash === hash) {
+            if (model.get(i).filePath === String(filePath)) {
                 model.move(i, 0, 1)
                 i_cache_list.currentIndex = 0
                 return
             }
         }
-        model.insert(0, { filePath: String(filePath), fileName: String(fileName), hash: String(hash), size: -1 })
+        model.insert(0, { filePath: String(filePath), fileName: String(fileName), hash: String(hash),
+                          inside: inside === undefined ? "" : String(inside), size: -1 })
         i_cache_list.currentIndex = 0
     }
     function del(hash) {

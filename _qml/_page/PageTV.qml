@@ -18,8 +18,8 @@ Rectangle {
     readonly property bool m_slide: i_main.visibility === Window.FullScreen
     property bool m_ended: false
     // Percentage of the piece a read of the playing file has been waiting for, -1 when none
-    // waits (set by the stream monitor).
-    property int m_readerWait: -1
+    // waits.
+    readonly property int m_readerWait: NowPlaying.waitPercent
     // How far the player is toward going on while it stands for want of data: the waited piece
     // or mpv's own cache state, as either moves during the wait, and never lower than it was. A
     // read that waits while the picture still moves (the player reading ahead) is the normal
@@ -36,11 +36,21 @@ Rectangle {
             return ""
         if (m_ended)
             return T.t("Ended")
-        if (i_tv_video.buffering)
+        if (m_waitNoticed)
             return T.t("WaitingData") + " " + m_waitShown + "%"
         if (i_tv_video.framesRendered === 0)
             return T.t("Opening")
         return ""
+    }
+
+    // A wait of the player's is told once it lasts long enough to be seen: the cache pausing for
+    // a moment while the picture goes on is the normal rhythm of a stream, and a display that
+    // flashes for it says nothing true.
+    property bool m_waitNoticed: false
+    Timer {
+        id: i_tv_wait_notice
+        interval: 700
+        onTriggered: i_tv.m_waitNoticed = i_tv_video.buffering
     }
 
     // The diagnostic log says what the user is told while there is no moving picture.
@@ -60,7 +70,17 @@ Rectangle {
         target: i_tv_video
         // Each wait counts from its own beginning: what the cache and the reader said before it
         // is about data that came.
-        function onBufferingChanged() { i_tv.m_waitShown = 0 }
+        function onBufferingChanged() {
+            // The words go before the figure starts over: a wait that ends never reads 0%.
+            if (i_tv_video.buffering) {
+                i_tv.m_waitShown = 0
+                i_tv_wait_notice.restart()
+            } else {
+                i_tv_wait_notice.stop()
+                i_tv.m_waitNoticed = false
+                i_tv.m_waitShown = 0
+            }
+        }
         function onBufferingPercentChanged() { i_tv.noteWait(i_tv_video.bufferingPercent) }
         function onSourceChanged() { i_tv.m_ended = false; i_tv.m_nextIn = 0 }
         function onPlaying() { i_tv.m_ended = false }
@@ -102,6 +122,7 @@ Rectangle {
         CTextE {
             id: i_tv_file
             objectName: "_FILE_NAME_"
+            text: NowPlaying.fileName
             x: i_main.m_cleanScreen ? -i_tv.width : 0
             y: i_tv.m_h * 1.2
             width: i_tv.width
@@ -120,6 +141,7 @@ Rectangle {
             height: i_tv.m_h
             m_textRatio: 0.6
             horizontalAlignment: Text.AlignHCenter
+            text: i_tv.m_notice
             visible: text !== ""
             // A few pulses draw the eye; an endless one would keep the window drawing while idle.
             SequentialAnimation on color {
@@ -133,6 +155,7 @@ Rectangle {
         CTextE {
             id: i_tv_status
             objectName: "_TORRENT_STATUS_"
+            text: NowPlaying.statusLine
             x: i_main.m_cleanScreen ? -width - i_tv.width * 0.026 : i_tv.width * 0.026
             y: i_tv.height - 1.76 * i_tv.m_h
             width: i_tv.width / 2 - i_tv.width / 30
@@ -151,18 +174,8 @@ Rectangle {
             m_textRatio: 0.55
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideLeft
+            text: NowPlaying.titleLine
             Behavior on x { enabled: i_tv.m_slide; NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
-            // "런닝맨 687회 (26.12.13)": whatever of the three is known.
-            function setText(title, episode, date) {
-                var parts = []
-                if (String(title) !== "")
-                    parts.push(String(title))
-                if (String(episode) !== "")
-                    parts.push(String(episode) + T.t("E"))
-                if (String(date).length === 10)
-                    parts.push("(" + String(date).substring(2) + ")")
-                text = parts.join(" ")
-            }
         }
         CTextE {
             id: i_tv_center
@@ -323,17 +336,44 @@ Rectangle {
         i_tv_center.text = resolve(val)
         i_tv_center_timer.restart()
     }
+    // A message of the back end's for the bottom line, until the next; the episode's own notice
+    // (a disk fault, nothing to play) stands before it while it holds.
+    property string m_message: ""
+    readonly property string m_notice: NowPlaying.notice !== "" ? resolve(NowPlaying.notice) + resolve(NowPlaying.noticeDetail)
+                                       : NowPlaying.stage === NowPlaying.OpeningTail ? T.t("BufferingTail")
+                                       : NowPlaying.stage === NowPlaying.Opening && NowPlaying.waitPercent >= 0
+                                         ? T.t("BufferingW") + " " + NowPlaying.waitPercent + "%"
+                                       : m_message
     function message(val, val2) {
         if (String(val) === "") {
-            i_tv_bottom.text = ""
+            m_message = ""
             return
         }
-        i_tv_bottom.text = resolve(val) + (val2 === undefined ? "" : resolve(val2))
+        m_message = resolve(val) + (val2 === undefined ? "" : resolve(val2))
     }
     function ended() {
         m_ended = true
-        if (i_main_player.m_nextEpisode !== "" && !i_main.m_rm)
+        if (i_main.m_rm)
+            return
+        // The next file of the torrent (a season's next episode, a programme's next part) comes
+        // before the catalogue's next episode: it is what the viewer was going through.
+        var row = NowPlaying.fileRow
+        m_nextFile = row >= 0 && row + 1 < NowPlaying.files.length ? Number(NowPlaying.fileIndexes[row + 1]) : -1
+        m_nextFileName = m_nextFile >= 0 ? String(NowPlaying.files[row + 1]).split(" · ")[0] : ""
+        if (m_nextFile >= 0 || i_main_player.m_nextEpisode !== "")
             m_nextIn = m_nextSeconds
+    }
+    // The file of the torrent offered next, -1 for none (then the catalogue's next episode is).
+    property int m_nextFile: -1
+    property string m_nextFileName: ""
+    function goNext() {
+        if (m_nextFile >= 0) {
+            var index = m_nextFile
+            cancelNext()
+            i_main.command("file|" + index)
+        } else {
+            i_main_player.goEpisode(1)
+        }
     }
     // The countdown to the next episode stops, and nothing starts.
     function cancelNext() {
@@ -350,7 +390,7 @@ Rectangle {
         running: i_tv.m_nextIn > 0
         onTriggered: {
             if (--i_tv.m_nextIn === 0)
-                i_main_player.goEpisode(1)
+                i_tv.goNext()
         }
     }
     Rectangle {
@@ -369,7 +409,8 @@ Rectangle {
             objectName: "_NEXT_EPISODE_TEXT_"
             anchors.horizontalCenter: parent.horizontalCenter
             y: parent.height * 0.12
-            text: "다음 회 " + i_main_player.m_nextEpisode + "회 · " + i_tv.m_nextIn + "초 후 재생"
+            text: (i_tv.m_nextFile >= 0 ? "다음 파일 " + i_tv.m_nextFileName
+                                        : "다음 회 " + i_main_player.m_nextEpisode + "회") + " · " + i_tv.m_nextIn + "초 후 재생"
             color: "white"
             font.pixelSize: Math.max(14, i_tv_next.height * 0.28)
         }
@@ -396,12 +437,7 @@ Rectangle {
         i_main_player.stopVideo()
         i_main_player.m_fileName = ""
         i_main_player.m_hash = ""
-        i_main_player.m_id = ""
-        i_main_player.m_episode = ""
-        i_tv_file.text = ""
-        i_tv_status.text = ""
-        i_tv_title.text = ""
         i_tv_center.text = ""
-        i_tv_bottom.text = ""
+        m_message = ""
     }
 }

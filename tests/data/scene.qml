@@ -98,7 +98,7 @@ Item {
     Item {
         objectName: "_PAGE_CACHE_"
         function update(json) { root.record("cache:" + json) }
-        function add(path, name, hash) { root.record("cacheAdd:" + name + ":" + hash) }
+        function add(path, name, hash, inside) { root.record("cacheAdd:" + name + ":" + hash) }
         function del(hash) { root.record("del:" + hash) }
     }
     Item {

@@ -226,11 +226,20 @@ TestCase {
         commands.clear()
         cache.m_b_delete.clickFinished()
         compare(commands.signalArguments.map(function(a) { return a[0] }),
-                ["busy|setImage|delete_forever.svg", "busy|setTextA|_DeleteFile?_", "busy|setTextB|\"q\"\\.mp4",
+                ["busy|setImage|delete_forever.svg", "busy|setTextA|_DeleteFile?_",
+                 "busy|setTextB|\"q\"\\.mp4 (토렌트의 모든 파일이 함께 삭제됩니다)",
                  "busy|setActionOk|delete;cache;4", "busy|start|okcancel"])
         commands.clear()
         cache.m_b_play.clickFinished()
         compare(commands.signalArguments[0][0], "que|4|0")
+        // One episode of a season goes alone, by its path inside the torrent.
+        cache.update(JSON.stringify([{ filePath: "/t/5/s/E01;^|.mp4", fileName: "E01;^|.mp4", hash: "5", inside: "s/E01;^|.mp4" },
+                                     { filePath: "/t/5/s/E02.mp4", fileName: "E02.mp4", hash: "5", inside: "s/E02.mp4" }]))
+        cache.m_list.currentIndex = 0
+        commands.clear()
+        cache.m_b_delete.clickFinished()
+        compare(commands.signalArguments[2][0], "busy|setTextB|E01;^|.mp4")
+        compare(commands.signalArguments[3][0], "busy|setActionOk|delete;file;5;s%2FE01%3B%5E%7C.mp4")
     }
 
     function test_remoteMode() {

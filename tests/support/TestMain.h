@@ -8,6 +8,7 @@
 #include "app/AppFont.h"
 #include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
+#include "stream/NowPlaying.h"
 
 #include <clocale>
 
@@ -41,6 +42,7 @@
         TestProfile::resetSettings();                                                            \
         std::setlocale(LC_NUMERIC, "C");                                                         \
         MpvPlayer::registerType();                                                               \
+        NowPlaying::registerType();                                                              \
         BrowseList::registerType();                                                              \
         AppFont::apply();                                                                        \
         Q_INIT_RESOURCE(qml);                                                                    \

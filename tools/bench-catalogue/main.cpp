@@ -27,6 +27,7 @@
 #include "storage/FileUtil.h"
 #include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
+#include "stream/NowPlaying.h"
 #include "stream/TorrentHandles.h"
 
 #include <QAbstractItemModel>
@@ -134,6 +135,8 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
     settings.sync();
 
     MpvPlayer::registerType();
+
+    NowPlaying::registerType();
 
     BrowseList::registerType();
     QQmlApplicationEngine engine;

@@ -35,6 +35,7 @@
 #include "backend/BackEnd.h"
 #include "backend/BrowseList.h"
 #include "stream/MpvPlayer.h"
+#include "stream/NowPlaying.h"
 #include "stream/Probe.h"
 #include "stream/TorrentHandles.h"
 
@@ -331,6 +332,7 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
     Q_INIT_RESOURCE(qml);
     MpvPlayer::registerType();
+    NowPlaying::registerType();
     BrowseList::registerType();
 
     QCommandLineParser parser;
