@@ -84,6 +84,8 @@ Rectangle {
                 m_value2: NowPlaying.progress
                 m_ranges: NowPlaying.ranges
                 onM_pressedChanged: if (!m_pressed) i_player_bar.released()
+                onWidthChanged: i_player_where.restart()
+                onHeightChanged: i_player_where.restart()
             }
             CSlider {
                 id: i_player_remote_position
@@ -263,6 +265,18 @@ Rectangle {
     Connections {
         target: i_main
         function onM_cleanScreenChanged() { if (i_main.m_cleanScreen) i_player_choice.close() }
+    }
+    // Where the slider stands in the window once the bar has settled, in the log: scripts that
+    // drive the window as a person would (the demo) aim at it there, not at a guessed place.
+    onYChanged: i_player_where.restart()
+    Timer {
+        id: i_player_where
+        interval: 700
+        onTriggered: {
+            var p = i_player_position.mapToItem(null, 0, 0)
+            console.info("SLIDER:", Math.round(p.x), Math.round(p.y), Math.round(i_player_position.width),
+                         Math.round(i_player_position.height))
+        }
     }
     Binding { target: i_player_bar.m_player; property: "audioLanguage"; value: i_player_bar.m_audioLanguage }
     Binding { target: i_player_bar.m_player; property: "subtitleLanguage"; value: i_player_bar.m_subtitleLanguage }

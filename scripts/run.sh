@@ -112,6 +112,20 @@ log_time() {
   done
 }
 log_size() { stat -c %s "$LOG" 2>/dev/null || echo 0; }
+# A step that did not happen is said, and the run ends with a failure once it is over.
+FAILED=0
+missed() { echo "run: $*"; FAILED=1; }
+# The screen position of a point of the slider (fraction $1 of its width): the window's place on
+# the screen, and the slider's place in the window as the window logs it once its bar settles.
+slider_point() {
+  local fraction=$1 line wx wy
+  line=$(grep "SLIDER:" "$LOG" 2>/dev/null | tail -1 | sed 's/.*SLIDER: //')
+  [ -n "$line" ] || return 1
+  eval "$(xdotool search --name '^ZEBO$' getwindowgeometry --shell 2>/dev/null | grep -E '^(X|Y)=' | sed 's/^/W/')"
+  [ -n "${WX:-}" ] || return 1
+  read -r sx sy sw sh <<<"$line"
+  echo "$((WX + sx + sw * fraction / 100)) $((WY + sy + sh / 2))"
+}
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 ./build/zebo &
@@ -145,7 +159,7 @@ if [ -n "$PICTURE" ]; then
   FIRST=$(awk -v a="$PICTURE" -v b="$CLICK" 'BEGIN { print a - b }')
   printf 'run: first picture %.2f s after the click on 바로보기 (swarm capped at %d KiB/s)\n' "$FIRST" $((RATE / 1024))
 else
-  echo "run: no picture within 120 s of the click on 바로보기"
+  missed "no picture within 120 s of the click on 바로보기"
 fi
 HISTORY="$PROFILE/data/NORL/ZEBO/history/play.log"
 for _ in $(seq 1 120); do [ -s "$HISTORY" ] && break; sleep 0.5; done
@@ -153,12 +167,17 @@ sleep 3
 shot episode
 # A jump ahead to 80 % of the slider, where nothing is downloaded yet: the page says it waits.
 OFFSET=$(log_size)
-xdotool mousemove 400 653 click 1
-if [ -n "$(log_time "PHASE: 데이터를 받는" "$OFFSET" 20)" ]; then
-  shot buffering
-  echo "run: waiting for data after the jump ahead shown (buffering.png)"
+if POINT=$(slider_point 80); then
+  # shellcheck disable=SC2086
+  xdotool mousemove $POINT click 1
+  if [ -n "$(log_time "PHASE: 데이터를 받는" "$OFFSET" 20)" ]; then
+    shot buffering
+    echo "run: waiting for data after the jump ahead shown (buffering.png)"
+  else
+    missed "no waiting shown after the jump ahead"
+  fi
 else
-  echo "run: no waiting shown after the jump ahead"
+  missed "the window did not say where its slider is: no jump ahead"
 fi
 log_time "PHASE: -" "$OFFSET" 30 >/dev/null
 sleep 6
@@ -177,8 +196,11 @@ if [ -n "$RESUMED" ]; then
   shot resumed
   AT=$(tail -c +"$((OFFSET + 1))" "$LOG" | grep -m1 "FIRST PICTURE AT" | sed 's/.*AT \(-\?[0-9]*\) ms.*/\1/')
   echo "run: after a restart the picture is back at ${AT} ms (position logged at exit: ${STORED} ms)"
+  if [ -z "$AT" ] || [ -z "$STORED" ] || [ "$(( AT > STORED ? AT - STORED : STORED - AT ))" -gt 3000 ]; then
+    missed "the picture did not reopen where it was left"
+  fi
 else
-  echo "run: after a restart the episode did not reopen"
+  missed "after a restart the episode did not reopen"
 fi
 # Idle: the 찾기 (search) tab open, the episode paused; the window should not keep drawing.
 xdotool mousemove 560 146 click 1
@@ -194,7 +216,8 @@ echo "run: catalogue of $(find "$PROGRAMS" -maxdepth 1 -type f ! -name p.data | 
 if [ -s "$HISTORY" ]; then
   echo "run: watched $(cut -f1,2 "$HISTORY" | tail -1 | tr '\t' ' ') while it downloaded"
 else
-  echo "run: the episode did not start playing"
+  missed "the episode did not start playing"
 fi
 echo "run: screenshots in $SHOTS:"
 ls -1 "$SHOTS"
+exit "$FAILED"
