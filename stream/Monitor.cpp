@@ -139,9 +139,14 @@ Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, PlayLog& pl
         d->handle = lt::torrent_handle();
     });
     // The library has stopped the torrent: without this the picture would just wait forever.
-    connect(&m_torrent, &Torrent::diskError, this, [this](const QString& torrent, const QString& message) {
-        if (torrent == d->hash && checkTimer.isActive())
-            m_view->setNotice(QStringLiteral("_DiskError"), message);
+    connect(&m_torrent, &Torrent::diskError, this,
+            [this](const QString& torrent, const QString& message, const QString& folder) {
+                if (torrent == d->hash && checkTimer.isActive())
+                    m_view->setNotice(QStringLiteral("_DiskError"), message, folder);
+            });
+    connect(&m_torrent, &Torrent::diskRecovered, this, [this](const QString& torrent) {
+        if (torrent == d->hash && m_view->notice() == QLatin1String("_DiskError"))
+            m_view->setNotice({});
     });
 }
 

@@ -91,12 +91,13 @@ void NowPlaying::setStage(Stage stage)
     emit stageChanged();
 }
 
-void NowPlaying::setNotice(const QString& notice, const QString& detail)
+void NowPlaying::setNotice(const QString& notice, const QString& detail, const QString& folder)
 {
-    if (notice == m_notice && detail == m_noticeDetail)
+    if (notice == m_notice && detail == m_noticeDetail && folder == m_noticeFolder)
         return;
     m_notice = notice;
     m_noticeDetail = detail;
+    m_noticeFolder = folder;
     emit noticeChanged();
 }
 

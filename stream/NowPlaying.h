@@ -39,6 +39,8 @@ class NowPlaying : public QObject
     // a text of the translator when it begins with '_'); empty when there is none.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(QString noticeDetail READ noticeDetail NOTIFY noticeChanged)
+    // The folder a disk fault is in, when the notice is one.
+    Q_PROPERTY(QString noticeFolder READ noticeFolder NOTIFY noticeChanged)
     // The torrent's video files when there is a choice (labels, their indexes in the torrent,
     // and the row playing), else empty.
     Q_PROPERTY(QStringList files READ files NOTIFY filesChanged)
@@ -82,6 +84,7 @@ public:
     Stage stage() const { return m_stage; }
     QString notice() const { return m_notice; }
     QString noticeDetail() const { return m_noticeDetail; }
+    QString noticeFolder() const { return m_noticeFolder; }
     QStringList files() const { return m_files; }
     QVariantList fileIndexes() const { return m_fileIndexes; }
     int fileRow() const { return m_fileRow; }
@@ -92,7 +95,7 @@ public:
                      const QVariantList& ranges);
     void setWaitPercent(int percent);
     void setStage(Stage stage);
-    void setNotice(const QString& notice, const QString& detail = QString());
+    void setNotice(const QString& notice, const QString& detail = QString(), const QString& folder = QString());
     void setFiles(const QStringList& files, const QVariantList& indexes, int row);
     // Nothing is watched any more.
     void clear();
@@ -125,6 +128,7 @@ private:
     Stage m_stage = Idle;
     QString m_notice;
     QString m_noticeDetail;
+    QString m_noticeFolder;
     QStringList m_files;
     QVariantList m_fileIndexes;
     int m_fileRow = -1;

@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +31,8 @@
 #include <libtorrent/write_resume_data.hpp>
 
 namespace {
+
+constexpr int kDiskRetryMs = 3000;
 
 // What the user is told of a disk error: the common causes in the window's words (a text key the
 // page translates), anything else as the system words it.
@@ -94,6 +98,11 @@ struct Torrent::Private
     TorrentHandles::StatusListener statusListener;
     // When each torrent last came back from a transient disk error (ms since the epoch).
     QHash<QString, QList<qint64>> diskRetries;
+    // Torrents the library stopped for a disk error that stands (a full disk, a read-only
+    // folder): taken up again every few seconds until they run, since nothing tells when the
+    // user has freed space or fixed the folder.
+    QSet<QString> stalled;
+    QTimer diskRetry;
 
     // The library stops a torrent on any disk error, and its plain-file storage reports a short
     // read or write with whatever errno was set last, often a socket's EAGAIN. Such an error is
@@ -128,6 +137,8 @@ Torrent::Torrent(const Paths& paths)
     : d(std::make_unique<Private>())
     , m_paths(paths)
 {
+    d->diskRetry.setInterval(kDiskRetryMs);
+    connect(&d->diskRetry, &QTimer::timeout, this, &Torrent::retryStalled);
 }
 
 Torrent::~Torrent()
@@ -380,6 +391,34 @@ int Torrent::addByHash(QString hash, QString savePath, bool published)
     return result;
 }
 
+void Torrent::retryStalled()
+{
+    for (const QString& hash : QSet<QString>(d->stalled)) {
+        lt::torrent_handle handle = TorrentHandles::find(*this, hash);
+        if (!handle.is_valid()) {
+            d->stalled.remove(hash);
+            continue;
+        }
+        try {
+            const lt::torrent_status status = handle.status({});
+            // Its next error, if the fault lasts, tells it again; a piece written says it is over.
+            // A write that failed for want of space or permission leaves the torrent in the
+            // library's upload mode, where it stays for minutes (optimistic_disk_retry) after
+            // the fault has gone; any other error stops it.
+            if (status.errc)
+                handle.clear_error();
+            if (status.flags & lt::torrent_flags::upload_mode)
+                handle.unset_flags(lt::torrent_flags::upload_mode);
+            if (status.flags & lt::torrent_flags::paused)
+                handle.resume();
+        } catch (const std::exception& e) {
+            d->stalled.remove(hash);
+        }
+    }
+    if (d->stalled.isEmpty())
+        d->diskRetry.stop();
+}
+
 void Torrent::forgetFiles(const QString& hash, const QStringList& paths)
 {
     lt::torrent_handle handle = TorrentHandles::find(*this, hash);
@@ -529,15 +568,26 @@ void Torrent::processAlerts()
             if (d->statusListener)
                 d->statusListener(lt::alert_cast<lt::state_update_alert>(a)->status);
             break;
-        case lt::piece_finished_alert::alert_type:
+        case lt::piece_finished_alert::alert_type: {
             PieceReader::wakeAll();
+            const QString hash = hashOf(lt::alert_cast<lt::piece_finished_alert>(a)->handle);
+            if (d->stalled.remove(hash)) {
+                qDebug().noquote() << "DISK ERROR OVER" << hash;
+                emit diskRecovered(hash);
+            }
             break;
+        }
         case lt::file_error_alert::alert_type: {
             const auto* alert = lt::alert_cast<lt::file_error_alert>(a);
             const bool retried = d->retryDiskError(*alert);
             qDebug().noquote() << "FILE_ERROR_ALERT" << message << (retried ? "(taken up again)" : "");
-            if (!retried)
-                emit diskError(hashOf(alert->handle), diskErrorText(alert->error));
+            if (!retried) {
+                const QString hash = hashOf(alert->handle);
+                d->stalled.insert(hash);
+                if (!d->diskRetry.isActive())
+                    d->diskRetry.start();
+                emit diskError(hash, diskErrorText(alert->error), QFileInfo(QString::fromUtf8(alert->filename())).absolutePath());
+            }
             break;
         }
         case lt::save_resume_data_alert::alert_type:

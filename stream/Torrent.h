@@ -57,10 +57,15 @@ signals:
     // The DHT was asked for its peers.
     void dhtLookup(const QString& hash);
     // The torrent stopped on a disk error that did not go away (a full or read-only disk).
-    void diskError(const QString& hash, const QString& message);
+    // message: a text key of the window's (or the system's words); folder: where the file that
+    // could not be written or read lies. Told again while the fault lasts.
+    void diskError(const QString& hash, const QString& message, const QString& folder);
+    // A torrent stopped by a disk error runs again (space freed, the folder writable again).
+    void diskRecovered(const QString& hash);
 
 public slots:
     void processAlerts();
+    void retryStalled();
 
 private:
     friend class TorrentHandles;

@@ -330,7 +330,9 @@ private slots:
         QObject* bottom = backEnd->find("_TV_BOTTOM_");
         QVERIFY(bottom);
         // A folder stands where the file goes: said in the window's words, not the system's.
-        QTRY_COMPARE_WITH_TIMEOUT(bottom->property("text").toString(), QString("파일을 저장할 수 없습니다: 같은 이름의 폴더나 파일이 이미 있습니다"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(bottom->property("text").toString(),
+                                  QString("파일을 저장할 수 없습니다: 같은 이름의 폴더나 파일이 이미 있습니다 (%1)")
+                                      .arg(QDir(backEnd->m_pathCache + "/" + hash).absolutePath()), 60000);
         QVERIFY(bottom->property("visible").toBool());
     }
 

@@ -339,7 +339,9 @@ Rectangle {
     // A message of the back end's for the bottom line, until the next; the episode's own notice
     // (a disk fault, nothing to play) stands before it while it holds.
     property string m_message: ""
-    readonly property string m_notice: NowPlaying.notice !== "" ? resolve(NowPlaying.notice) + resolve(NowPlaying.noticeDetail)
+    readonly property string m_notice: NowPlaying.notice !== ""
+                                       ? resolve(NowPlaying.notice) + resolve(NowPlaying.noticeDetail)
+                                         + (NowPlaying.noticeFolder !== "" ? " (" + NowPlaying.noticeFolder + ")" : "")
                                        : NowPlaying.stage === NowPlaying.OpeningTail ? T.t("BufferingTail")
                                        : NowPlaying.stage === NowPlaying.Opening && NowPlaying.waitPercent >= 0
                                          ? T.t("BufferingW") + " " + NowPlaying.waitPercent + "%"

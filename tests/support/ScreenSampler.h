@@ -26,6 +26,8 @@ public:
         QString fileName;
         QString status;
         QString title;
+        // The line of notices over the status.
+        QString bottom;
         QString phase;
         QString time;
         // [from, to) fractions of the file.
@@ -98,6 +100,7 @@ private:
         s.fileName = text("_FILE_NAME_");
         s.status = text("_TORRENT_STATUS_");
         s.title = text("_TITLE_EPISODE_");
+        s.bottom = text("_TV_BOTTOM_");
         s.phase = text("_PHASE_");
         s.time = text("_TIME_");
         QObject* slider = m_root ? m_root->findChild<QObject*>(QStringLiteral("_POSITION_")) : nullptr;
