@@ -1,7 +1,7 @@
 #include "app/RunHeader.h"
 
 #include "backend/BackEnd.h"
-#include "stream/LibraryVersions.h"
+#include "app/LibraryVersions.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>

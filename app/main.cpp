@@ -8,10 +8,10 @@
 #include "app/RunHeader.h"
 #include "backend/BackEnd.h"
 #include "backend/BrowseList.h"
-#include "stream/MpvPlayer.h"
-#include "stream/NowPlaying.h"
+#include "stream/player/MpvPlayer.h"
+#include "stream/episode/NowPlaying.h"
 #ifndef Q_OS_MACOS
-#include "stream/MediaControls.h"
+#include "stream/desktop/MediaControls.h"
 #endif
 
 #include <QCoreApplication>

@@ -12,12 +12,12 @@
 #include "remote/Remote.h"
 #include "search/Search.h"
 #include "storage/PlayLog.h"
-#include "stream/Cache.h"
-#include "stream/KeepAlive.h"
-#include "stream/Monitor.h"
-#include "stream/Playback.h"
-#include "stream/Torrent.h"
-#include "stream/WatchedEpisodes.h"
+#include "stream/episode/Cache.h"
+#include "stream/desktop/KeepAlive.h"
+#include "stream/episode/Monitor.h"
+#include "stream/episode/Playback.h"
+#include "stream/torrent/Torrent.h"
+#include "stream/episode/WatchedEpisodes.h"
 
 #include <QHash>
 #include <QStringList>

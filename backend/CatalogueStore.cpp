@@ -6,7 +6,7 @@
 #include "bridge/Paths.h"
 #include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
-#include "stream/Torrent.h"
+#include "stream/torrent/Torrent.h"
 
 #include <QDebug>
 #include <QFileInfo>

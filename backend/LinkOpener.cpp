@@ -6,9 +6,9 @@
 #include "bridge/Paths.h"
 #include "search/ReleaseName.h"
 #include "search/Search.h"
-#include "stream/Playback.h"
+#include "stream/episode/Playback.h"
 #include "storage/FileUtil.h"
-#include "stream/TorrentLink.h"
+#include "stream/torrent/TorrentLink.h"
 
 #include <QDebug>
 

@@ -6,9 +6,9 @@
 #include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
 #include "storage/FileUtil.h"
-#include "stream/Cache.h"
-#include "stream/Torrent.h"
-#include "stream/VideoFiles.h"
+#include "stream/episode/Cache.h"
+#include "stream/torrent/Torrent.h"
+#include "stream/torrent/VideoFiles.h"
 
 #include <QDir>
 #include <QDirIterator>

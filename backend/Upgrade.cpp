@@ -5,7 +5,7 @@
 #include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
 #include "storage/FileUtil.h"
-#include "stream/Torrent.h"
+#include "stream/torrent/Torrent.h"
 
 #include <QDebug>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "bridge/CatalogueView.h"
 #include "bridge/CommandSink.h"
 #include "bridge/Paths.h"
-#include "stream/Playback.h"
+#include "stream/episode/Playback.h"
 #include "storage/FileUtil.h"
 
 #include <QDateTime>

@@ -4,8 +4,8 @@
 
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
-#include "stream/Monitor.h"
-#include "stream/NowPlaying.h"
+#include "stream/episode/Monitor.h"
+#include "stream/episode/NowPlaying.h"
 
 #include <QBitArray>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "stream/KeepAlive.h"
+#include "stream/desktop/KeepAlive.h"
 
 #include <QDBusConnection>
 

@@ -10,9 +10,9 @@
 #include "MediaFixture.h"
 #include "Seeder.h"
 #include "storage/ListFile.h"
-#include "stream/Monitor.h"
-#include "stream/NowPlaying.h"
-#include "stream/TorrentHandles.h"
+#include "stream/episode/Monitor.h"
+#include "stream/episode/NowPlaying.h"
+#include "stream/torrent/TorrentHandles.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

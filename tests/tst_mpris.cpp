@@ -2,7 +2,7 @@
 
 #include "BackEndFixture.h"
 #include "MediaFixture.h"
-#include "stream/MediaControls.h"
+#include "stream/desktop/MediaControls.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -8,8 +8,8 @@
 #include "TestProfile.h"
 #include "app/AppFont.h"
 #include "backend/BrowseList.h"
-#include "stream/MpvPlayer.h"
-#include "stream/NowPlaying.h"
+#include "stream/player/MpvPlayer.h"
+#include "stream/episode/NowPlaying.h"
 
 #include <clocale>
 

@@ -6,9 +6,9 @@
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
-#include "stream/PieceReader.h"
-#include "stream/TorrentHandles.h"
-#include "stream/StreamRegistry.h"
+#include "stream/torrent/PieceReader.h"
+#include "stream/torrent/TorrentHandles.h"
+#include "stream/torrent/StreamRegistry.h"
 
 #include <QElapsedTimer>
 

@@ -7,9 +7,9 @@
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
-#include "stream/Monitor.h"
-#include "stream/TorrentHandles.h"
-#include "stream/VideoFiles.h"
+#include "stream/episode/Monitor.h"
+#include "stream/torrent/TorrentHandles.h"
+#include "stream/torrent/VideoFiles.h"
 
 #include <QAbstractItemModel>
 #include <QJSValue>

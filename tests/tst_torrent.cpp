@@ -5,8 +5,8 @@
 #include "HttpServer.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
-#include "stream/TorrentHandles.h"
-#include "stream/VideoFiles.h"
+#include "stream/torrent/TorrentHandles.h"
+#include "stream/torrent/VideoFiles.h"
 #include "deployment/Deployment.h"
 #include "storage/FileUtil.h"
 

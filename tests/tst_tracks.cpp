@@ -7,7 +7,7 @@
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
-#include "stream/VideoFiles.h"
+#include "stream/torrent/VideoFiles.h"
 
 #include <QProcess>
 #include <QQmlApplicationEngine>

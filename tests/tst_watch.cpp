@@ -7,8 +7,8 @@
 #include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
-#include "stream/Probe.h"
-#include "stream/TorrentHandles.h"
+#include "stream/player/Probe.h"
+#include "stream/torrent/TorrentHandles.h"
 
 #include <QBitArray>
 #include <QElapsedTimer>

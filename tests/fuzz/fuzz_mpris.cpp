@@ -2,9 +2,9 @@
 // properties with any arguments (offsets, positions, track ids, URIs, volumes, rates), against
 // a player bar whose state (file, hash, duration, position, playback state) the input also sets.
 #include "FuzzBackEnd.h"
-#include "stream/MediaControls.h"
-#include "stream/MprisPlayer.h"
-#include "stream/MprisRoot.h"
+#include "stream/desktop/MediaControls.h"
+#include "stream/desktop/MprisPlayer.h"
+#include "stream/desktop/MprisRoot.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

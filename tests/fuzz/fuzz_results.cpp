@@ -4,8 +4,8 @@
 #include "bridge/CommandSink.h"
 #include "bridge/Paths.h"
 #include "search/Search.h"
-#include "stream/Playback.h"
-#include "stream/Torrent.h"
+#include "stream/episode/Playback.h"
+#include "stream/torrent/Torrent.h"
 
 #include "FuzzTemp.h"
 

@@ -1,7 +1,7 @@
 // .torrent files given from outside (the command line, the desktop's file handler, a second
 // start): the bytes are written to a file and opened as the program opens such a file.
 #include "FuzzBackEnd.h"
-#include "stream/TorrentLink.h"
+#include "stream/torrent/TorrentLink.h"
 
 #include <QFile>
 #include <QUrl>

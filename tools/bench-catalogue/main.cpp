@@ -26,9 +26,9 @@
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
 #include "backend/BrowseList.h"
-#include "stream/MpvPlayer.h"
-#include "stream/NowPlaying.h"
-#include "stream/TorrentHandles.h"
+#include "stream/player/MpvPlayer.h"
+#include "stream/episode/NowPlaying.h"
+#include "stream/torrent/TorrentHandles.h"
 
 #include <QAbstractItemModel>
 #include <QCommandLineParser>

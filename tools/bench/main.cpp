@@ -34,10 +34,10 @@
 #include "app/MemoryTuning.h"
 #include "backend/BackEnd.h"
 #include "backend/BrowseList.h"
-#include "stream/MpvPlayer.h"
-#include "stream/NowPlaying.h"
-#include "stream/Probe.h"
-#include "stream/TorrentHandles.h"
+#include "stream/player/MpvPlayer.h"
+#include "stream/episode/NowPlaying.h"
+#include "stream/player/Probe.h"
+#include "stream/torrent/TorrentHandles.h"
 
 #include <QCommandLineParser>
 #include <QDir>

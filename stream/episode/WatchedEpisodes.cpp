@@ -1,4 +1,4 @@
-#include "stream/WatchedEpisodes.h"
+#include "stream/episode/WatchedEpisodes.h"
 
 #include "bridge/Bridge.h"
 #include "bridge/CatalogueView.h"
@@ -7,13 +7,13 @@
 #include "bridge/Paths.h"
 #include "storage/FileUtil.h"
 #include "storage/PlayLog.h"
-#include "stream/Cache.h"
-#include "stream/EpisodeNeighbours.h"
-#include "stream/Monitor.h"
-#include "stream/Playback.h"
-#include "stream/SubtitleFiles.h"
-#include "stream/Torrent.h"
-#include "stream/VideoFiles.h"
+#include "stream/episode/Cache.h"
+#include "stream/episode/EpisodeNeighbours.h"
+#include "stream/episode/Monitor.h"
+#include "stream/episode/Playback.h"
+#include "stream/player/SubtitleFiles.h"
+#include "stream/torrent/Torrent.h"
+#include "stream/torrent/VideoFiles.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "stream/SubtitleFiles.h"
+#include "stream/player/SubtitleFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "stream/PieceReader.h"
+#include "stream/torrent/PieceReader.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "stream/MpvTracks.h"
+#include "stream/player/MpvTracks.h"
 
 #include <QVariantMap>
 

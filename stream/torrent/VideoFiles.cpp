@@ -1,7 +1,7 @@
-#include "stream/VideoFiles.h"
+#include "stream/torrent/VideoFiles.h"
 
 #include "search/ReleaseName.h"
-#include "stream/TorrentHandles.h"
+#include "stream/torrent/TorrentHandles.h"
 
 #include <QCollator>
 #include <QFileInfo>

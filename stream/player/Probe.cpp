@@ -1,9 +1,9 @@
-#include "stream/Probe.h"
+#include "stream/player/Probe.h"
 
-#include "stream/MpvLog.h"
-#include "stream/MpvPlayer.h"
-#include "stream/MpvScripts.h"
-#include "stream/PieceReader.h"
+#include "stream/player/MpvLog.h"
+#include "stream/player/MpvPlayer.h"
+#include "stream/player/MpvScripts.h"
+#include "stream/torrent/PieceReader.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stream/Episode.h"
-#include "stream/Probe.h"
+#include "stream/episode/Episode.h"
+#include "stream/player/Probe.h"
 
 #include <QBitArray>
 #include <QList>

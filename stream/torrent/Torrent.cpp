@@ -1,7 +1,7 @@
-#include "stream/Torrent.h"
+#include "stream/torrent/Torrent.h"
 
-#include "stream/PieceReader.h"
-#include "stream/TorrentHandles.h"
+#include "stream/torrent/PieceReader.h"
+#include "stream/torrent/TorrentHandles.h"
 
 #include "bridge/Paths.h"
 #include "deployment/Deployment.h"

@@ -1,10 +1,10 @@
-#include "stream/MpvPlayer.h"
+#include "stream/player/MpvPlayer.h"
 
 #include "app/MemoryTuning.h"
 
-#include "stream/MpvLog.h"
-#include "stream/MpvScripts.h"
-#include "stream/PieceReader.h"
+#include "stream/player/MpvLog.h"
+#include "stream/player/MpvScripts.h"
+#include "stream/torrent/PieceReader.h"
 
 #include <QDebug>
 #include <QtMath>

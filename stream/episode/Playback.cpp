@@ -1,11 +1,11 @@
-#include "stream/Playback.h"
+#include "stream/episode/Playback.h"
 
 #include "bridge/Bridge.h"
 #include "bridge/CommandSink.h"
 #include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
-#include "stream/Torrent.h"
-#include "stream/TorrentLink.h"
+#include "stream/torrent/Torrent.h"
+#include "stream/torrent/TorrentLink.h"
 
 #include <QDebug>
 #include <QFile>

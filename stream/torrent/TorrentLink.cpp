@@ -1,8 +1,8 @@
-#include "stream/TorrentLink.h"
+#include "stream/torrent/TorrentLink.h"
 
-#include "stream/TorrentHandles.h"
+#include "stream/torrent/TorrentHandles.h"
 
-#include "stream/Torrent.h"
+#include "stream/torrent/Torrent.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "stream/NowPlaying.h"
+#include "stream/episode/NowPlaying.h"
 
 #include <QFileInfo>
 #include <QQmlEngine>

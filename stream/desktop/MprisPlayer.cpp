@@ -1,6 +1,6 @@
-#include "stream/MprisPlayer.h"
+#include "stream/desktop/MprisPlayer.h"
 
-#include "stream/MediaControls.h"
+#include "stream/desktop/MediaControls.h"
 
 MprisPlayer::MprisPlayer(MediaControls* controls)
     : QDBusAbstractAdaptor(controls)

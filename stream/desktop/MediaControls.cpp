@@ -1,4 +1,4 @@
-#include "stream/MediaControls.h"
+#include "stream/desktop/MediaControls.h"
 
 #include "bridge/Bridge.h"
 #include "bridge/CatalogueView.h"
@@ -6,8 +6,8 @@
 #include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
 #include "storage/FileUtil.h"
-#include "stream/MprisPlayer.h"
-#include "stream/MprisRoot.h"
+#include "stream/desktop/MprisPlayer.h"
+#include "stream/desktop/MprisRoot.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

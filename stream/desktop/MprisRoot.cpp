@@ -1,6 +1,6 @@
-#include "stream/MprisRoot.h"
+#include "stream/desktop/MprisRoot.h"
 
-#include "stream/MediaControls.h"
+#include "stream/desktop/MediaControls.h"
 
 MprisRoot::MprisRoot(MediaControls* controls)
     : QDBusAbstractAdaptor(controls)

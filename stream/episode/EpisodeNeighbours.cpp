@@ -1,4 +1,4 @@
-#include "stream/EpisodeNeighbours.h"
+#include "stream/episode/EpisodeNeighbours.h"
 
 #include <QPair>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "stream/LibraryVersions.h"
+#include "app/LibraryVersions.h"
 
 #include <libtorrent/version.hpp>
 #include <mpv/client.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stream/Torrent.h"
+#include "stream/torrent/Torrent.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "stream/Monitor.h"
+#include "stream/episode/Monitor.h"
 
 #include "bridge/Bridge.h"
 #include "bridge/CatalogueView.h"
@@ -7,17 +7,17 @@
 #include "bridge/Paths.h"
 #include "search/ReleaseName.h"
 #include "storage/PlayLog.h"
-#include "stream/Cache.h"
-#include "stream/MpvPlayer.h"
-#include "stream/NowPlaying.h"
-#include "stream/Playback.h"
-#include "stream/Torrent.h"
+#include "stream/episode/Cache.h"
+#include "stream/player/MpvPlayer.h"
+#include "stream/episode/NowPlaying.h"
+#include "stream/episode/Playback.h"
+#include "stream/torrent/Torrent.h"
 #include "storage/FileUtil.h"
-#include "stream/PieceReader.h"
-#include "stream/StreamRegistry.h"
-#include "stream/SubtitleFiles.h"
-#include "stream/TorrentHandles.h"
-#include "stream/VideoFiles.h"
+#include "stream/torrent/PieceReader.h"
+#include "stream/torrent/StreamRegistry.h"
+#include "stream/player/SubtitleFiles.h"
+#include "stream/torrent/TorrentHandles.h"
+#include "stream/torrent/VideoFiles.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stream/StreamRegistry.h"
+#include "stream/torrent/StreamRegistry.h"
 
 #include <QString>
 

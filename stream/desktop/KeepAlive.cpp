@@ -1,4 +1,4 @@
-#include "stream/KeepAlive.h"
+#include "stream/desktop/KeepAlive.h"
 
 #include <QString>
 

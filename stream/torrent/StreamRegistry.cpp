@@ -1,4 +1,4 @@
-#include "stream/StreamRegistry.h"
+#include "stream/torrent/StreamRegistry.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stream/Episode.h"
+#include "stream/episode/Episode.h"
 
 #include <QObject>
 #include <QSet>

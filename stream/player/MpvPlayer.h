@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QVariantList>
 
-#include "stream/MpvTracks.h"
+#include "stream/player/MpvTracks.h"
 
 #include <memory>
 

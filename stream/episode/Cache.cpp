@@ -1,9 +1,9 @@
-#include "stream/Cache.h"
+#include "stream/episode/Cache.h"
 
 #include "bridge/Bridge.h"
 #include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
-#include "stream/Playback.h"
+#include "stream/episode/Playback.h"
 #include "storage/FileUtil.h"
 
 #include <QDebug>
