@@ -337,15 +337,14 @@ bool BackEnd::get(const QStringList& f)
 {
     const int n = f.size();
     if (n == 3 && f.at(1) == QLatin1String("command")) {
+        // Beside the queue, as the catalogue the script names: neither holds it.
         m_scripts.fetch(f.at(2));
-        return true;
+        return false;
     }
     if (n == 3 && f.at(1) == QLatin1String("program")) {
         m_scripts.fetchCatalogue(f.at(2));
-        return true;
+        return false;
     }
-    if (n == 3 && f.at(1) == QLatin1String("saved"))
-        return m_scripts.loadSaved(f.at(2) == QLatin1String("1"));
     if (n >= 2 && f.at(1) == QLatin1String("banner")) {
         m_store.saveFiles();
         m_store.fetchMissingBanners();

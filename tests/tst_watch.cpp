@@ -62,7 +62,7 @@ class TestWatch : public QObject
         CommandLog::follow(backEnd);
         if (!drain)
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled(), 10000);
         backEnd->command("busy|stop");
         auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         QVERIFY(QTest::qWaitForWindowExposed(window));
