@@ -22,6 +22,7 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     : m_engine(engine)
     , m_bridge(engine)
     , m_queue([this](const QString& line) { return execute(line); })
+    , m_dataFolder(m_paths)
     , m_torrent(m_paths)
     , m_store(m_torrent, m_bridge, m_paths)
     , m_playback(m_torrent, m_bridge, m_queue, m_paths)
@@ -76,6 +77,22 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     for (const char* sub : {"program", "program/banner", "search", "search/google", "history",
                             "resume", "download"})
         data.mkpath(QLatin1String(sub));
+
+    // A data folder that cannot be written is said at once and for as long as it lasts; the
+    // start-up goes on with what can be read, and what waited in memory (the play log) is
+    // written as soon as the folder takes it again.
+    connect(&m_dataFolder, &DataFolder::changed, this, [this](bool writable) {
+        setProperty(ObjectName::Main, QStringLiteral("m_dataFolderProblem"),
+                    writable ? QString() : m_dataFolder.blocked());
+        if (!writable)
+            return;
+        QDir data(m_pathData);
+        for (const char* sub : {"program", "program/banner", "search", "search/google", "history", "resume", "download"})
+            data.mkpath(QLatin1String(sub));
+        m_playLog.save();
+        m_store.saveFiles();
+    });
+    m_dataFolder.check();
 
     const int cacheSize = settings.value(QStringLiteral("cacheSize")).toInt();
     m_cache.setSize(cacheSize == 0 ? 50 : cacheSize);

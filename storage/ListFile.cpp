@@ -44,7 +44,9 @@ void ListFile::init(QString path, int max)
 
 void ListFile::load()
 {
-    if (!m_file.open(QIODevice::ReadWrite))
+    // Read only: a file that cannot be written (a read-only data folder) is still the user's
+    // list, and a later save must not replace it with an empty one.
+    if (!m_file.open(QIODevice::ReadOnly))
         return;
     // Far beyond any real list; a larger file is read up to this much and treated as damaged.
     // Read as much as the file holds: read(max) would reserve the whole bound up front.
