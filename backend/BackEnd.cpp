@@ -89,7 +89,7 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
         QDir data(m_pathData);
         for (const char* sub : {"program", "program/banner", "search", "search/google", "history", "resume", "download"})
             data.mkpath(QLatin1String(sub));
-        m_playLog.save();
+        m_playLog.flush();
         m_store.saveFiles();
     });
     m_dataFolder.check();
@@ -140,7 +140,7 @@ BackEnd::~BackEnd()
             m_episodes.logSeek(hash, QString::number(player->property("position").toInt()),
                                QString::number(player->property("duration").toLongLong()));
     }
-    m_playLog.save();
+    m_playLog.flush();
 }
 
 // ---- routing ---------------------------------------------------------------------------------
