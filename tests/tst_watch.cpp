@@ -259,7 +259,7 @@ private slots:
         // The position reaches the play log and the history record, where the next play reads it.
         QCOMPARE(backEnd->m_playLog.m_entries.at(backEnd->m_playLog.find(2, hash, -1, QString())).at(5),
                  QString::number(position));
-        QCOMPARE(loadJson(backEnd->m_pathHistory + "/" + hash).value("seek").toInt(), position);
+        QTRY_COMPARE(loadJson(backEnd->m_pathHistory + "/" + hash).value("seek").toInt(), position);
         stopBackEnd();
 
         startBackEnd();
