@@ -256,7 +256,7 @@ bool Monitor::prepare()
         const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + hash + QLatin1Char('/')
                                        + QString::fromStdString(files.file_path(i)))
                                  .absoluteFilePath();
-        if (i != index && SubtitleFiles::belongsTo(path, filePath))
+        if (i != index && SubtitleFiles::belongsTo(path, filePath) && SubtitleFiles::withinCap(path, files.file_size(i)))
             d->subtitles.append(static_cast<int>(i));
     }
 
@@ -339,6 +339,12 @@ int Monitor::chooseFile(int asked)
     int chosen = asked;
     if (!isVideo(chosen))
         chosen = m_playLog.record(hash).value(QStringLiteral("fileIndex")).toInt(-1);
+    // The largest video file; the largest of any kind only where none is named as a video
+    // (a subtitle or an extra larger than the episode is not the episode).
+    if (!isVideo(chosen) && !videos.isEmpty())
+        chosen = std::max_element(videos.begin(), videos.end(), [](const VideoFiles::File& a, const VideoFiles::File& b) {
+                     return a.size < b.size;
+                 })->index;
     if (!isVideo(chosen))
         chosen = TorrentHandles::largestFile(d->handle);
     QStringList rows;
@@ -542,12 +548,8 @@ void Monitor::sendSubtitles()
         const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + hash + QLatin1Char('/')
                                        + QString::fromStdString(files.file_path(index)))
                                  .absoluteFilePath();
-        const QString copyDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                + QStringLiteral("/subtitles/") + hash;
-        const QString readable = SubtitleFiles::utf8(path, copyDir);
-        qDebug().noquote() << "SUBTITLE FILE" << QFileInfo(path).fileName() << (readable == path ? "UTF-8" : readable.isEmpty() ? "unreadable" : "from CP949");
-        if (!readable.isEmpty())
-            m_sink.command(QStringLiteral("subtitle|") + readable);
+        qDebug().noquote() << "SUBTITLE FILE" << QFileInfo(path).fileName();
+        m_sink.command(QStringLiteral("subtitle|") + path);
     }
 }
 
