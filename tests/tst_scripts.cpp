@@ -692,6 +692,32 @@ private slots:
         QVERIFY(!log().contains("start:message"));
     }
 
+    // With nothing saved to show, a start-up script that trickles does not keep the overlay
+    // waiting without a way out: it offers to retry or quit while the fetch goes on, and the
+    // script that comes in the end still ends the start-up.
+    void slowStartupWithoutSavedCatalogueOffersRetry()
+    {
+        QSettings().setValue("deployment/httpTimeoutMs", 120000);
+        const QString h(40, QLatin1Char('1'));
+        HttpServer::Response script;
+        script.body = ("P|" + h).toUtf8();
+        // Some 40 s for the whole script, never silent for long.
+        script.trickleMs = 1000;
+        server->route("/c", script);
+        QElapsedTimer clock;
+        clock.start();
+        startBackEnd(false);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("start:retry"), StartupScripts::kStartupWaitMs + 15000);
+        qInfo("retry offered after %lld ms", clock.elapsed());
+        QVERIFY(clock.elapsed() >= StartupScripts::kStartupWaitMs - 1000);
+        QVERIFY(backEnd->m_scripts.fetching());
+        QVERIFY(log().contains("setActionCancel:quit"));
+        QVERIFY(!CommandLog::lines().contains("busy|stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_torrent.programHash, h, 90000);
+        QVERIFY(deliverGood());
+        QVERIFY(CommandLog::lines().contains("busy|stop"));
+    }
+
     // A later catalogue of the script that does not come leaves the one that loaded in hand,
     // and says nothing of a failure.
     void laterCatalogueFailingKeepsTheLoadedOne()
