@@ -374,11 +374,11 @@ Rectangle {
         }
     }
 
-    // The position goes to the play log every few seconds of playback, so a crash or a kill
-    // loses at most that much.
+    // The position goes to the play log every second of playback, so a crash or a kill loses
+    // at most that much.
     Timer {
         id: i_player_log_timer
-        interval: 5000
+        interval: 1000
         repeat: true
         running: i_player_bar.m_isPlaying && !i_main.m_rm
         onTriggered: i_player_bar.logPosition()

@@ -12,6 +12,7 @@ var table = {
     "DeleteFile?": { "ko": "파일을 삭제 하시겠습니까?" },
     "DeleteTorrent": { "ko": "(토렌트의 모든 파일이 함께 삭제됩니다)" },
     "DiskError": { "ko": "파일을 저장할 수 없습니다: " },
+    "DataFolderReadOnly": { "ko": "데이터 폴더에 쓸 수 없습니다: " },
     "DiskDenied": { "ko": "저장 폴더에 쓸 권한이 없습니다" },
     "DiskFull": { "ko": "디스크 공간이 부족합니다" },
     "DiskIo": { "ko": "디스크를 읽거나 쓰는 중 오류가 났습니다" },

@@ -5,6 +5,7 @@ import QtQuick.Controls.Material 2.15
 import Qt.labs.settings 1.0
 import "_control"
 import "_page"
+import "Translator.js" as T
 
 // The one window: pages behind the tab bar and the player bar, then the overlays. The back end
 // reaches items by object name; the window reaches the back end through command(line).
@@ -38,6 +39,8 @@ ApplicationWindow {
     property string m_version: ""
     property string m_pathData: ""
     property string m_cacheLocation: ""
+    // The data folder (or one in it) that cannot be written, as long as it cannot; else "".
+    property string m_dataFolderProblem: ""
     property bool m_cleanScreen: false
     property bool m_fullScreen: false
     property real m_rtUp: width > height ? 1 : width / Math.max(1, height)
@@ -137,6 +140,30 @@ ApplicationWindow {
     }
     CCursor {
         id: i_main_cursor
+    }
+    // Above every overlay, the start-up's included: the history and the settings of this run
+    // are not kept while it shows.
+    Rectangle {
+        id: i_main_data_folder
+        objectName: "_DATA_FOLDER_"
+        visible: i_main.m_dataFolderProblem !== ""
+        readonly property alias text: i_main_data_folder_text.text
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: i_main_tab.height + 8
+        width: Math.min(parent.width - 16, i_main_data_folder_text.implicitWidth + 32)
+        height: i_main_data_folder_text.implicitHeight + 16
+        radius: 4
+        color: "#e0b00020"
+        Text {
+            id: i_main_data_folder_text
+            anchors.centerIn: parent
+            width: parent.width - 32
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideMiddle
+            color: "white"
+            font.pixelSize: 16
+            text: T.t("DataFolderReadOnly") + i_main.m_dataFolderProblem
+        }
     }
 
     function showBanner(id) {

@@ -109,8 +109,16 @@ void LogFile::write(QtMsgType type, const QString& message)
 
 void LogFile::append(QtMsgType type, const QString& message)
 {
-    if (!openFile())
+    if (!openFile()) {
+        // The file cannot be written (a data folder that is read-only): warnings and errors
+        // are not lost for it, they go to the terminal; the file takes the lines again once
+        // it can be opened.
+        if (!s_echo && type != QtDebugMsg && type != QtInfoMsg) {
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
         return;
+    }
     QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
     line += ' ';
     line += kindOf(type);

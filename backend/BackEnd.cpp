@@ -23,6 +23,7 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     : m_engine(engine)
     , m_bridge(engine)
     , m_queue([this](const QString& line) { return execute(line); })
+    , m_dataFolder(m_paths)
     , m_torrent(m_paths)
     , m_store(m_torrent, m_bridge, m_paths)
     , m_playback(m_torrent, m_bridge, m_queue, m_paths)
@@ -78,6 +79,22 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
                             "resume", "download"})
         data.mkpath(QLatin1String(sub));
 
+    // A data folder that cannot be written is said at once and for as long as it lasts; the
+    // start-up goes on with what can be read, and what waited in memory (the play log) is
+    // written as soon as the folder takes it again.
+    connect(&m_dataFolder, &DataFolder::changed, this, [this](bool writable) {
+        setProperty(ObjectName::Main, QStringLiteral("m_dataFolderProblem"),
+                    writable ? QString() : m_dataFolder.blocked());
+        if (!writable)
+            return;
+        QDir data(m_pathData);
+        for (const char* sub : {"program", "program/banner", "search", "search/google", "history", "resume", "download"})
+            data.mkpath(QLatin1String(sub));
+        m_playLog.flush();
+        m_store.saveFiles();
+    });
+    m_dataFolder.check();
+
     const int cacheSize = settings.value(QStringLiteral("cacheSize")).toInt();
     m_cache.setSize(cacheSize == 0 ? 50 : cacheSize);
 
@@ -124,7 +141,7 @@ BackEnd::~BackEnd()
             m_episodes.logSeek(hash, QString::number(player->property("position").toInt()),
                                QString::number(player->property("duration").toLongLong()));
     }
-    m_playLog.save();
+    m_playLog.flush();
 }
 
 // ---- routing ---------------------------------------------------------------------------------
@@ -349,15 +366,14 @@ bool BackEnd::get(const QStringList& f)
 {
     const int n = f.size();
     if (n == 3 && f.at(1) == QLatin1String("command")) {
+        // Beside the queue, as the catalogue the script names: neither holds it.
         m_scripts.fetch(f.at(2));
-        return true;
+        return false;
     }
     if (n == 3 && f.at(1) == QLatin1String("program")) {
         m_scripts.fetchCatalogue(f.at(2));
-        return true;
+        return false;
     }
-    if (n == 3 && f.at(1) == QLatin1String("saved"))
-        return m_scripts.loadSaved(f.at(2) == QLatin1String("1"));
     if (n >= 2 && f.at(1) == QLatin1String("banner")) {
         m_store.saveFiles();
         m_store.fetchMissingBanners();

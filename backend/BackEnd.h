@@ -11,6 +11,7 @@
 #include "bridge/Paths.h"
 #include "remote/Remote.h"
 #include "search/Search.h"
+#include "storage/DataFolder.h"
 #include "storage/PlayLog.h"
 #include "stream/episode/Cache.h"
 #include "stream/desktop/KeepAlive.h"
@@ -71,6 +72,7 @@ public:
     QString& m_pathHistory = m_paths.history;
     QString& m_pathDownload = m_paths.download;
     CommandQueue m_queue;
+    DataFolder m_dataFolder;
     Torrent m_torrent;
     CatalogueStore m_store;
     Playback m_playback;

@@ -130,15 +130,21 @@ QJsonObject CatalogueStore::program(const QString& id)
     // While the files of a new catalogue are being written the record is the catalogue's own
     // (the last entry of that id, as the last write wins): waiting for thousands of files would
     // freeze the window.
-    if (m_programFiles.writing()) {
+    const auto inHand = [this, &id] {
         for (int i = int(m_programs.size()) - 1; i >= 0; --i) {
             const QJsonObject p = m_programs.at(i).toObject();
             if (p.value(QStringLiteral("id")).toString() == id)
                 return p;
         }
-    }
+        return QJsonObject();
+    };
+    if (m_programFiles.writing())
+        return inHand();
     m_programFiles.wait();
-    return loadJson(m_paths.program + QLatin1Char('/') + id);
+    const QJsonObject saved = loadJson(m_paths.program + QLatin1Char('/') + id);
+    // A file not written yet (the catalogue in hand is newer than the files, or the data
+    // folder cannot be written): the catalogue's own record.
+    return saved.isEmpty() ? inHand() : saved;
 }
 
 bool CatalogueStore::isPublished(const QString& hash, const QString& id) const

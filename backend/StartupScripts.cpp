@@ -12,6 +12,13 @@
 #include <QDebug>
 #include <QSettings>
 
+namespace {
+const QString kNoServer = QStringLiteral("서버에 연결할 수 없습니다");
+const QString kNotLoaded = QStringLiteral("프로그램 목록을 불러오지 못했습니다");
+const QString kUnreadable = QStringLiteral("새 프로그램 목록을 읽을 수 없습니다");
+const QString kShowingSaved = QStringLiteral("저장된 프로그램 목록을 보여 드립니다");
+} // namespace
+
 StartupScripts::StartupScripts(CommandQueue& queue, CatalogueStore& store, Upgrade& upgrade, PlayLog& playLog,
                                const Bridge& bridge, QObject* parent)
     : Http(parent)
@@ -24,8 +31,25 @@ StartupScripts::StartupScripts(CommandQueue& queue, CatalogueStore& store, Upgra
     connect(&m_store, &CatalogueStore::decoded, this, &StartupScripts::catalogueDecoded);
     connect(&m_store, &CatalogueStore::missing, this, &StartupScripts::catalogueMissing);
     connect(&m_store, &CatalogueStore::timedOut, this, &StartupScripts::catalogueTimedOut);
-    connect(&m_retry, &ScriptRetry::due, this, &StartupScripts::retryScript);
-    connect(&m_retryHttp, &Http::completed, this, &StartupScripts::gotRetryScript);
+    connect(&m_retry, &ScriptRetry::due, this, [this] {
+        // One attempt at a time; a catalogue still on its way is the attempt.
+        if (m_fetchRunning || m_loading)
+            return;
+        m_fetchAsked = false;
+        m_fetchInit = !m_startupEnded;
+        qDebug() << "SCRIPT RETRY" << (m_fetchInit ? "init" : "update");
+        startFetch();
+    });
+    connect(&m_scriptHttp, &Http::completed, this, &StartupScripts::gotScript);
+
+    m_startupWait.setSingleShot(true);
+    connect(&m_startupWait, &QTimer::timeout, this, [this] {
+        // Still nothing to show: the overlay offers to retry or quit while the fetch goes on.
+        if (!m_startupEnded && m_store.programmes().isEmpty()) {
+            qDebug() << "START-UP SCRIPT LATE";
+            showSaved(kNoServer);
+        }
+    });
 
     connect(&m_timer, &QTimer::timeout, this, &StartupScripts::checkAge);
     m_lastCommandTime = QDateTime::currentDateTime();
@@ -41,17 +65,73 @@ void StartupScripts::queue(const QStringList& lines)
 void StartupScripts::fetch(const QString& kind)
 {
     m_commandKind = kind;
-    get(Deployment::dataServer() + QStringLiteral("/c"), QString(), this, SLOT(gotCommand()));
+    // A script asked for is said, whatever the retries kept quiet about.
+    m_outageTold = false;
+    const bool init = kind == QLatin1String("init") && !m_startupEnded;
+    if (init) {
+        showSavedMeanwhile();
+        m_startupWait.start(kStartupWaitMs);
+    }
+    // The request already running answers for this one too.
+    if (m_fetchRunning) {
+        m_fetchAsked = true;
+        m_fetchInit = m_fetchInit || init;
+        return;
+    }
+    m_fetchAsked = true;
+    m_fetchInit = init;
+    startFetch();
+}
+
+void StartupScripts::startFetch()
+{
+    m_fetchRunning = true;
+    m_scriptHttp.get(Deployment::dataServer() + QStringLiteral("/c"), QString(), nullptr, nullptr);
+}
+
+void StartupScripts::gotScript()
+{
+    m_fetchRunning = false;
+    if (m_scriptHttp.succeeded())
+        m_lastCommandTime = QDateTime::currentDateTime();
+    runScript(m_scriptHttp.text(), m_fetchInit, m_fetchAsked);
+}
+
+void StartupScripts::received(const QString& text, const QString& kind)
+{
+    m_commandKind = kind;
+    m_lastCommandTime = QDateTime::currentDateTime();
+    m_outageTold = false;
+    runScript(text, kind == QLatin1String("init") && !m_startupEnded, true);
+}
+
+bool StartupScripts::fetching() const
+{
+    return m_fetchRunning;
+}
+
+bool StartupScripts::settled() const
+{
+    return !fetching() && !cataloguesPending() && !m_store.decoding();
 }
 
 void StartupScripts::fetchCatalogue(const QString& hash)
 {
-    m_store.fetch(hash);
+    if (!isHash(hash))
+        return;
+    const QString h = hash.toLower();
+    if (!m_pending.contains(h))
+        m_pending << h;
+    if (!m_loading) {
+        m_loaded = false;
+        m_failure.clear();
+    }
+    loadNext();
 }
 
 void StartupScripts::download(const QString& url, const QString& file, const QString& text)
 {
-    if (m_commandKind == QLatin1String("init"))
+    if (m_commandKind == QLatin1String("init") && !m_startupEnded)
         m_bridge.callMethod(ObjectName::Busy, QStringLiteral("setTextB"), text);
     get(url, file, this, SLOT(gotDownload()));
 }
@@ -65,53 +145,13 @@ void StartupScripts::checkAge()
 {
     if (m_lastCommandTime.secsTo(QDateTime::currentDateTime()) <= 3600)
         return;
-    // Fetched beside the queue, as a retry is: a server that trickles or hangs must not hold what
-    // the user does meanwhile. Counted from now, so a request still running is not asked again.
+    // Counted from now, so a request still running is not asked again.
     m_lastCommandTime = QDateTime::currentDateTime();
-    retryScript();
-}
-
-void StartupScripts::gotCommand()
-{
-    received(m_data, m_commandKind);
-}
-
-void StartupScripts::received(const QString& text, const QString& kind)
-{
-    m_commandKind = kind;
-    m_lastCommandTime = QDateTime::currentDateTime();
-    const bool init = kind == QLatin1String("init");
-    // The overlay says what it waits for next, in words, rather than when the script came.
-    if (init)
-        m_bridge.callMethod(ObjectName::Busy, QStringLiteral("setTextB"), QStringLiteral("프로그램 목록을 받는 중입니다"));
-
-    // A script run from the queue was asked for (at start, by the user, hourly): its outcome is
-    // said, whatever the retries beside the queue kept quiet about.
-    m_outageTold = false;
-    runScript(text, init, false);
-    m_queue.next();
-}
-
-void StartupScripts::retryScript()
-{
-    // One attempt at a time; a catalogue still on its way is the attempt.
-    if (m_retryHttp.isBusy() || m_catalogueBeside)
+    if (m_fetchRunning || m_loading)
         return;
-    qDebug() << "SCRIPT RETRY" << m_retryKind;
-    m_retryHttp.get(Deployment::dataServer() + QStringLiteral("/c"), QString(), nullptr, nullptr);
-}
-
-void StartupScripts::gotRetryScript()
-{
-    if (m_retryHttp.succeeded())
-        m_lastCommandTime = QDateTime::currentDateTime();
-    runScript(m_retryHttp.text(), m_retryKind == QLatin1String("init"), true);
-}
-
-void StartupScripts::retryFailed()
-{
-    m_catalogueBeside = false;
-    m_retry.schedule();
+    m_fetchAsked = false;
+    m_fetchInit = false;
+    startFetch();
 }
 
 void StartupScripts::tellOutage(const QString& a, const QString& b)
@@ -122,19 +162,28 @@ void StartupScripts::tellOutage(const QString& a, const QString& b)
     notice(a, b);
 }
 
-QStringList StartupScripts::catalogueLines(bool init) const
+QStringList StartupScripts::pageLines() const
 {
     QStringList lines{QStringLiteral("update|history|") + m_playLog.toString(), QStringLiteral("update|browse"),
-                      QStringLiteral("update|favorite"),
-                      // Programme files and banners after the pages are fed: the list never waits for them.
-                      QStringLiteral("get|banner")};
+                      QStringLiteral("update|favorite")};
     QSettings settings;
     const QString lastProgram = settings.value(QStringLiteral("lastProgram")).toString();
     if (!lastProgram.isEmpty())
         lines << QStringLiteral("update|program|") + lastProgram + QLatin1Char('|')
                      + settings.value(QStringLiteral("lastEpisode")).toString();
-    if (init) {
+    return lines;
+}
+
+QStringList StartupScripts::catalogueLines(bool init)
+{
+    QStringList lines = pageLines();
+    // Programme files and banners after the pages are fed: the list never waits for them.
+    lines.insert(3, QStringLiteral("get|banner"));
+    if (init && !m_startupEnded) {
+        m_startupEnded = true;
+        m_startupWait.stop();
         lines << QStringLiteral("last") << QStringLiteral("busy|stop") << QStringLiteral("keepalive|off");
+        QSettings settings;
         if (settings.value(QStringLiteral("showHelp")).toString() != QLatin1String("0")) {
             lines << QStringLiteral("help");
             settings.setValue(QStringLiteral("showHelp"), QStringLiteral("0"));
@@ -143,9 +192,14 @@ QStringList StartupScripts::catalogueLines(bool init) const
     return lines;
 }
 
-void StartupScripts::runScript(const QString& text, bool init, bool beside)
+void StartupScripts::runScript(const QString& text, bool init, bool asked)
 {
+    // The overlay says what it waits for next, in words, rather than when the script came.
+    if (init && !m_startupEnded)
+        m_bridge.callMethod(ObjectName::Busy, QStringLiteral("setTextB"), QStringLiteral("프로그램 목록을 받는 중입니다"));
+
     bool catalogue = false;
+    QStringList hashes;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
         // A server that ends its lines with CR LF means the same lines.
@@ -163,40 +217,75 @@ void StartupScripts::runScript(const QString& text, bool init, bool beside)
             const QString hash = f.at(1).toLower();
             catalogue = true;
             m_bridge.callMethod(ObjectName::Credit, QStringLiteral("updateTime"));
-            if (hash == m_store.currentHash()) {
+            if (hash == m_store.currentHash() && !m_loading) {
                 qDebug() << "_got program 2_";
                 m_store.fetchMissingBanners(); // banners that failed last time
-                if (beside && !m_store.programmes().isEmpty()) {
+                if (!m_store.programmes().isEmpty()) {
                     m_retry.stop();
-                    m_outageTold = false;
+                    if (init && !m_startupEnded)
+                        queue(catalogueLines(true));
                 }
                 continue;
             }
-            if (beside) {
-                if (!m_catalogueBeside) {
-                    m_catalogueBeside = true;
-                    m_catalogueBesideInit = init;
-                    m_store.fetch(hash);
-                }
-                continue;
-            }
-            // A catalogue asked for in the queue takes over from one loading beside it.
-            m_catalogueBeside = false;
-            m_queue.command(QStringLiteral("get|program|") + hash);
-            queue(catalogueLines(init));
+            if (!hashes.contains(hash))
+                hashes << hash;
         } else if (f.size() == 2 && f.at(0) == QLatin1String("M")) {
             m_bridge.callMethod(ObjectName::Message, QStringLiteral("set"), f.at(1));
         }
     }
-    if (catalogue)
-        return;
-    if (beside) {
-        retryFailed();
+    if (!catalogue) {
+        m_retry.schedule();
+        // Retries fail quietly: the outage has been told.
+        if (asked)
+            failed(kNoServer, init);
         return;
     }
-    // No usable script at start-up (or while retrying): never leave the user waiting on it.
-    if (init || m_retry.failing())
-        startupFailed(false);
+    if (hashes.isEmpty())
+        return;
+    if (!m_loading) {
+        m_loaded = false;
+        m_failure.clear();
+        m_loadInit = init;
+        m_loadAsked = asked;
+    } else {
+        m_loadInit = m_loadInit || init;
+        m_loadAsked = m_loadAsked || asked;
+    }
+    for (const QString& hash : qAsConst(hashes)) {
+        qDebug().noquote() << "CATALOGUE" << hash;
+        if (!m_pending.contains(hash))
+            m_pending << hash;
+    }
+    loadNext();
+}
+
+void StartupScripts::loadNext()
+{
+    if (m_loading)
+        return;
+    if (m_pending.isEmpty()) {
+        if (m_loaded)
+            return;
+        m_retry.schedule();
+        if (m_loadAsked)
+            failed(m_failure.isEmpty() ? kNotLoaded : m_failure, m_loadInit);
+        return;
+    }
+    m_loading = true;
+    m_store.fetch(m_pending.takeFirst());
+}
+
+void StartupScripts::failed(const QString& a, bool init)
+{
+    if (!m_startupEnded) {
+        // Only a start-up script speaks for the start-up.
+        if (!init)
+            return;
+        // The saved copy is decoded off the window's thread; what it shows follows.
+        m_store.loadSaved([this, a] { showSaved(a); });
+        return;
+    }
+    tellOutage(a, m_store.programmes().isEmpty() ? QString() : kShowingSaved);
 }
 
 void StartupScripts::notice(const QString& a, const QString& b)
@@ -207,129 +296,91 @@ void StartupScripts::notice(const QString& a, const QString& b)
            QStringLiteral("busy|setImage|cancel.svg"), QStringLiteral("busy|start|message")});
 }
 
-void StartupScripts::startupFailed(bool timedOut)
+void StartupScripts::showSavedMeanwhile()
 {
-    m_retry.schedule();
-    // Retries while the start-up overlay waits are "init" scripts themselves.
-    const bool waiting = m_commandKind == QLatin1String("init");
-    if (!waiting) {
-        // The catalogue is already on screen; a timed-out update is said once, quietly retried.
-        if (timedOut)
-            tellOutage(QStringLiteral("프로그램 목록을 불러오지 못했습니다"), QStringLiteral("잠시 후 다시 시도합니다"));
-        return;
-    }
-    if (m_store.programmes().isEmpty()) {
-        // The saved copy is decoded off the window's thread: its line holds the queue until it
-        // is in hand, so the page lines (after a timed-out catalogue, those already queued
-        // behind it) see its programmes.
-        const QString line = QStringLiteral("get|saved|") + (timedOut ? QLatin1Char('1') : QLatin1Char('0'));
-        if (timedOut)
-            m_queue.insertBehindHead(line);
-        else
-            m_queue.command(line);
-        return;
-    }
-    showSaved(timedOut);
-}
-
-bool StartupScripts::loadSaved(bool timedOut)
-{
-    m_store.loadSaved([this, timedOut] {
-        // What follows takes the places right behind this line, where it would have gone had
-        // the saved copy been in hand at once.
-        if (timedOut)
-            showSaved(timedOut);
-        else
-            m_queue.queueBehindHead([this] { showSaved(false); });
-        m_queue.next();
+    m_store.loadSaved([this] {
+        if (m_startupEnded || m_store.programmes().isEmpty())
+            return;
+        // The pages and the end of start-up from the saved copy, without the help tour: the
+        // server's catalogue refreshes them when it comes.
+        qDebug() << "START-UP WITH THE SAVED CATALOGUE";
+        m_startupEnded = true;
+        m_startupWait.stop();
+        queue(pageLines());
+        queue({QStringLiteral("last"), QStringLiteral("busy|stop"), QStringLiteral("keepalive|off")});
     });
-    return true;
 }
 
-void StartupScripts::showSaved(bool timedOut)
+void StartupScripts::showSaved(const QString& a)
 {
+    if (m_startupEnded) {
+        tellOutage(a, m_store.programmes().isEmpty() ? QString() : kShowingSaved);
+        return;
+    }
     if (m_store.programmes().isEmpty()) {
-        // Nothing to show: say so, and let the user retry now or quit. The retry timer keeps
-        // trying meanwhile; the "init" kind brings the usual end of start-up once it succeeds.
-        m_retryKind = QStringLiteral("init");
+        // Nothing to show: say so, and let the user retry now or quit. The retries go on
+        // meanwhile and bring the usual end of start-up once one succeeds.
+        m_startupWait.stop();
         if (m_queue.removeAll(QStringLiteral("help")) > 0)
             QSettings().remove(QStringLiteral("showHelp"));
-        queue({QStringLiteral("busy|setTextA|저장된 프로그램 목록이 없습니다"),
-               QStringLiteral("busy|setTextB|서버에 연결할 수 없습니다"), QStringLiteral("busy|setImage|cancel.svg"),
-               QStringLiteral("busy|setActionOk|{retry}"), QStringLiteral("busy|setActionCancel|quit"),
-               QStringLiteral("busy|start|retry")});
+        queue({QStringLiteral("busy|setTextA|저장된 프로그램 목록이 없습니다"), QStringLiteral("busy|setTextB|") + kNoServer,
+               QStringLiteral("busy|setImage|cancel.svg"), QStringLiteral("busy|setActionOk|{retry}"),
+               QStringLiteral("busy|setActionCancel|quit"), QStringLiteral("busy|start|retry")});
         return;
     }
-    m_retryKind = QStringLiteral("update");
-    if (!timedOut) {
-        // The pages from the saved catalogue, and the end of start-up without the help tour.
-        queue({QStringLiteral("update|history|") + m_playLog.toString(), QStringLiteral("update|browse"),
-               QStringLiteral("update|favorite")});
-        QSettings settings;
-        const QString lastProgram = settings.value(QStringLiteral("lastProgram")).toString();
-        if (!lastProgram.isEmpty())
-            queue({QStringLiteral("update|program|") + lastProgram + QLatin1Char('|')
-                   + settings.value(QStringLiteral("lastEpisode")).toString()});
-        queue({QStringLiteral("last"), QStringLiteral("busy|stop"), QStringLiteral("keepalive|off")});
-        tellOutage(QStringLiteral("서버에 연결할 수 없습니다"), QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
-    } else {
-        tellOutage(QStringLiteral("프로그램 목록을 불러오지 못했습니다"), QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
-    }
+    // The pages from the saved catalogue, and the end of start-up without the help tour.
+    m_startupEnded = true;
+    m_startupWait.stop();
+    queue(pageLines());
+    queue({QStringLiteral("last"), QStringLiteral("busy|stop"), QStringLiteral("keepalive|off")});
+    tellOutage(a, kShowingSaved);
 }
 
 void StartupScripts::catalogueTimedOut()
 {
-    if (m_catalogueBeside) {
-        qDebug() << "CATALOGUE TIMEOUT" << m_store.currentHash();
-        m_store.forgetHash();
-        retryFailed();
-        return;
-    }
-    if (!m_queue.head().startsWith(QLatin1String("get|program|")))
+    if (!m_loading)
         return;
     qDebug() << "CATALOGUE TIMEOUT" << m_store.currentHash();
     // The torrent keeps downloading; forgetting its hash lets the next script's "P" line load
-    // it again once it is complete. The saved catalogue stands in meanwhile (loaded before the
-    // queued page lines run); the user is told after the start-up lines have run.
+    // it again once it is complete.
     m_store.forgetHash();
-    startupFailed(true);
-    m_queue.next();
+    m_loading = false;
+    m_failure = kNotLoaded;
+    loadNext();
 }
 
 void StartupScripts::catalogueMissing()
 {
-    if (m_catalogueBeside)
-        retryFailed();
-    else
-        m_queue.next();
+    if (!m_loading)
+        return;
+    qDebug() << "CATALOGUE FILE MISSING" << m_store.currentHash();
+    m_loading = false;
+    m_failure = kNotLoaded;
+    loadNext();
 }
 
 void StartupScripts::catalogueDecoded(bool ok)
 {
-    const bool beside = m_catalogueBeside;
-    m_catalogueBeside = false;
-    if (!ok) {
-        if (beside) {
-            // Shown and said when the retry started from the overlay with nothing to show.
-            if (m_catalogueBesideInit && !m_store.programmes().isEmpty())
-                queue(catalogueLines(true));
-            tellOutage(QStringLiteral("새 프로그램 목록을 읽을 수 없습니다"),
-                       m_store.programmes().isEmpty() ? QString() : QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
-            retryFailed();
-            return;
+    if (!m_loading) {
+        // A catalogue placed without being asked for (a test, a torrent completing late).
+        if (ok) {
+            m_retry.stop();
+            m_outageTold = false;
+        } else {
+            notice(kUnreadable, m_store.programmes().isEmpty() ? QString() : kShowingSaved);
         }
-        notice(QStringLiteral("새 프로그램 목록을 읽을 수 없습니다"),
-               m_store.programmes().isEmpty() ? QString() : QStringLiteral("저장된 프로그램 목록을 보여 드립니다"));
-        m_queue.next();
         return;
     }
+    m_loading = false;
+    if (!ok) {
+        m_failure = kUnreadable;
+        loadNext();
+        return;
+    }
+    m_loaded = true;
     m_retry.stop();
     m_outageTold = false;
-    m_retryKind = QStringLiteral("update");
-    if (beside) {
-        // The pages, after whatever the user queued meanwhile.
-        queue(catalogueLines(m_catalogueBesideInit));
-    } else {
-        m_queue.next();
-    }
+    // The pages, after whatever the user queued meanwhile.
+    queue(catalogueLines(m_loadInit));
+    loadNext();
 }

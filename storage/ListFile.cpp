@@ -44,7 +44,10 @@ void ListFile::init(QString path, int max)
 
 void ListFile::load()
 {
-    if (!m_file.open(QIODevice::ReadWrite))
+    // A missing file is made empty; one that exists is read only, so a file that cannot be
+    // written (a read-only data folder) is still the user's list, and a later save does not
+    // replace it with an empty one.
+    if (!m_file.open(m_file.exists() ? QIODevice::ReadOnly : QIODevice::ReadWrite))
         return;
     // Far beyond any real list; a larger file is read up to this much and treated as damaged.
     // Read as much as the file holds: read(max) would reserve the whole bound up front.

@@ -6,19 +6,29 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-namespace {
-constexpr int kSaveDelayMs = 3000;
-}
-
 PlayLog::PlayLog(const Paths& paths)
     : m_paths(paths)
 {
     m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(kSaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, [this] { save(); });
+    connect(&m_saveTimer, &QTimer::timeout, this, &PlayLog::flush);
 }
 
-PlayLog::~PlayLog() = default;
+PlayLog::~PlayLog()
+{
+    if (m_saveTimer.isActive())
+        flush();
+}
+
+void PlayLog::flush()
+{
+    m_saveTimer.stop();
+    m_lastWrite.start();
+    save();
+    if (!m_pendingHash.isEmpty())
+        updateRecord(m_pendingHash, m_pendingFields);
+    m_pendingHash.clear();
+    m_pendingFields = QJsonObject();
+}
 
 void PlayLog::open()
 {
@@ -58,18 +68,27 @@ void PlayLog::seek(const QString& hash, const QString& ms, const QString& durati
         return;
     QStringList& entry = m_entries[i];
     const bool withDuration = duration.toLongLong() > 0;
-    if ((entry.at(5) != ms || (withDuration && entry.value(8) != duration)) && !m_saveTimer.isActive())
-        m_saveTimer.start();
+    if (entry.at(5) == ms && (!withDuration || entry.value(8) == duration))
+        return;
     entry[5] = ms;
-    QJsonObject fields{{QStringLiteral("seek"), ms.toDouble()}};
+    // Another episode's position waiting to be written goes first.
+    if (!m_pendingHash.isEmpty() && m_pendingHash != entry.at(2))
+        flush();
+    m_pendingHash = entry.at(2);
+    m_pendingFields.insert(QStringLiteral("seek"), ms.toDouble());
     if (withDuration) {
         if (entry.size() < 9)
             entry.append(duration);
         else
             entry[8] = duration;
-        fields.insert(QStringLiteral("duration"), duration.toDouble());
+        m_pendingFields.insert(QStringLiteral("duration"), duration.toDouble());
     }
-    updateRecord(entry.at(2), fields);
+    // The play log, which the next start resumes from, and the record together, in step.
+    const qint64 since = m_lastWrite.isValid() ? m_lastWrite.elapsed() : kMinGapMs;
+    if (since >= kMinGapMs)
+        flush();
+    else if (!m_saveTimer.isActive())
+        m_saveTimer.start(int(kMinGapMs - since));
 }
 
 void PlayLog::forget(const QString& hash)

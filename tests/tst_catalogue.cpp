@@ -471,7 +471,7 @@ private slots:
         delete fixture.backEnd;
         fixture.backEnd = new BackEnd(fixture.engine);
         CommandLog::follow(fixture.backEnd);
-        QTRY_VERIFY(backEnd()->m_queue.lines().isEmpty());
+        QTRY_VERIFY(backEnd()->m_queue.lines().isEmpty() && backEnd()->m_scripts.settled());
         QJsonObject changed = catalogue.at(3).toObject();
         changed.insert("title", "바뀐 제목");
         catalogue.replace(3, changed);

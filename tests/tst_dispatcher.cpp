@@ -29,7 +29,7 @@ private slots:
         root = engine->rootObjects().first();
         backEnd = new BackEnd(engine);
         // Construction ran the start-up lines; what they showed is checked elsewhere.
-        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled());
         clearLog();
     }
 

@@ -54,7 +54,7 @@ private slots:
         engine->load(QUrl("qrc:/_qml/main.qml"));
         backEnd = new BackEnd(engine);
         CommandLog::follow(backEnd);
-        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled());
         backEnd->command("busy|stop");
         saveJson(QJsonObject{{"id", "myshow"}, {"title", "My Show"}}, backEnd->m_pathProgram + "/myshow");
         CommandLog::clear();

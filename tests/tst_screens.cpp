@@ -393,7 +393,7 @@ private slots:
             backEnd->command("busy|stop");
             settings->setProperty("favorite", favourites);
             backEnd->command("update|favorite");
-            if (!QTest::qWaitFor([this] { return backEnd->m_queue.lines().isEmpty(); }, 30000))
+            if (!QTest::qWaitFor([this] { return backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled(); }, 30000))
                 qWarning() << "the queue did not drain:" << backEnd->m_queue.lines();
         });
         QDir().mkpath(dir + "/focus-" + page);

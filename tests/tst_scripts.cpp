@@ -54,21 +54,29 @@ class TestScripts : public QObject
         backEnd = new BackEnd(engine);
         CommandLog::follow(backEnd);
         if (drain)
-            QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled(), 10000);
         clearLog();
         CommandLog::clear();
     }
-    // Runs one script of the given kind and returns the queue as it stands once the script's
-    // line has completed.
-    QStringList runScript(const QString& kind, const QByteArray& script)
+    // Runs one script of the given kind, beside the queue: returns once the script has been
+    // handled and the queue has run what it queued at once.
+    bool runScript(const QString& kind, const QByteArray& script)
     {
         server->route("/c", script);
+        const int asked = server->requests.count("/c");
         backEnd->command("get|command|" + kind);
-        const bool done = QTest::qWaitFor([this] {
-            return backEnd->m_queue.lines().isEmpty()
-                   || !backEnd->m_queue.lines().first().startsWith("get|command|");
+        return QTest::qWaitFor([this, asked] {
+            return server->requests.count("/c") > asked && !backEnd->m_scripts.fetching()
+                   && backEnd->m_queue.lines().isEmpty();
         }, 5000);
-        return done ? backEnd->m_queue.lines() : QStringList{"timed out"};
+    }
+    // A good catalogue of one programme for the one loading now, and the lines it brings run.
+    bool deliverGood()
+    {
+        return deliver(Publisher::encode(QJsonArray{QJsonObject{{"id", "one"}, {"title", "One"}}},
+                                         Deployment::catalogueMask()))
+               && QTest::qWaitFor([this] { return !backEnd->m_store.decoding() && backEnd->m_queue.lines().isEmpty(); },
+                                  10000);
     }
 
 private slots:
@@ -94,13 +102,15 @@ private slots:
         removeDir(dataDir());
     }
 
+    // Each row: a script, and the lines that run once each catalogue it names has come, in turn.
     void scripts_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("showHelp");
         QTest::addColumn<QString>("lastProgram");
-        QTest::addColumn<QStringList>("queue");
+        QTest::addColumn<QStringList>("catalogues");
+        QTest::addColumn<QStringList>("ran");
         QTest::addColumn<QStringList>("shown");
 
         const QString h1(40, QLatin1Char('1'));
@@ -108,36 +118,37 @@ private slots:
         const QStringList feed{"update|history|", "update|browse", "update|favorite", "get|banner"};
         const QStringList tail{"last", "busy|stop", "keepalive|off"};
 
-        QTest::newRow("init with help") << "init" << ("P|" + h1).toUtf8() << "" << ""
-            << (QStringList{"get|program|" + h1} + feed + tail + QStringList{"help"})
-            << QStringList{"credit"};
+        QTest::newRow("init with help") << "init" << ("P|" + h1).toUtf8() << "" << "" << QStringList{h1}
+            << (feed + tail + QStringList{"help"}) << QStringList{"credit"};
+        // A second catalogue refreshes the pages; the start-up ends once.
         QTest::newRow("help shown once") << "init" << ("P|" + h1 + "\nP|" + h2 + "\n").toUtf8() << "1" << ""
-            << (QStringList{"get|program|" + h1} + feed + tail + QStringList{"help", "get|program|" + h2}
-                + feed + tail)
+            << QStringList{h1, h2} << (feed + tail + QStringList{"help"} + feed)
             << QStringList{"credit", "credit"};
-        QTest::newRow("no help after 0") << "init" << ("P|" + h1).toUtf8() << "0" << ""
-            << (QStringList{"get|program|" + h1} + feed + tail) << QStringList{"credit"};
-        QTest::newRow("update has no tail") << "update" << ("P|" + h1).toUtf8() << "" << ""
-            << (QStringList{"get|program|" + h1} + feed) << QStringList{"credit"};
-        QTest::newRow("last programme") << "update" << ("P|" + h1).toUtf8() << "0" << "runningman"
-            << (QStringList{"get|program|" + h1} + feed + QStringList{"update|program|runningman|610"})
-            << QStringList{"credit"};
+        QTest::newRow("no help after 0") << "init" << ("P|" + h1).toUtf8() << "0" << "" << QStringList{h1}
+            << (feed + tail) << QStringList{"credit"};
+        QTest::newRow("update has no tail") << "update" << ("P|" + h1).toUtf8() << "" << "" << QStringList{h1}
+            << feed << QStringList{"credit"};
+        QTest::newRow("last programme") << "update" << ("P|" + h1).toUtf8() << "0" << "runningman" << QStringList{h1}
+            << (feed + QStringList{"update|program|runningman|610"}) << QStringList{"credit"};
         QTest::newRow("ignored lines") << "update"
-            << ("M|a|b\nP|" + h1 + "|x\nU|9.0|W|" + h2 + "\nQ|x\n").toUtf8() << "" << ""
+            << ("M|a|b\nP|" + h1 + "|x\nU|9.0|W|" + h2 + "\nQ|x\n").toUtf8() << "" << "" << QStringList{}
             << QStringList{} << QStringList{};
-        QTest::newRow("message") << "update" << QByteArray("M|점검 안내\r") << "" << ""
+        QTest::newRow("message") << "update" << QByteArray("M|점검 안내\r") << "" << "" << QStringList{}
             << QStringList{} << QStringList{"message:점검 안내"};
         // Hashes in either case, lines ending in CR LF: the same catalogue.
         QTest::newRow("upper-case hash") << "update" << ("P|" + QString(40, 'A')).toUtf8() << "" << ""
-            << (QStringList{"get|program|" + QString(40, 'a')} + feed) << QStringList{"credit"};
-        QTest::newRow("CR LF") << "update" << ("M|안내\r\nP|" + h1 + "\r\n").toUtf8() << "" << ""
-            << (QStringList{"get|program|" + h1} + feed) << QStringList{"message:안내", "credit"};
+            << QStringList{QString(40, 'a')} << feed << QStringList{"credit"};
+        QTest::newRow("CR LF") << "update" << ("M|안내\r\nP|" + h1 + "\r\n").toUtf8() << "" << "" << QStringList{h1}
+            << feed << QStringList{"message:안내", "credit"};
         // No script and no saved catalogue: the overlay says so and offers to retry or quit.
         QTest::newRow("failed request") << "init" << QByteArray() << "" << "" << QStringList{}
+            << QStringList{"busy|setTextA|저장된 프로그램 목록이 없습니다", "busy|setTextB|서버에 연결할 수 없습니다",
+                           "busy|setImage|cancel.svg", "busy|setActionOk|{retry}", "busy|setActionCancel|quit",
+                           "busy|start|retry"}
             << QStringList{"setTextA:저장된 프로그램 목록이 없습니다:string", "setActionOk:{retry}",
                            "setActionCancel:quit", "start:retry"};
         QTest::newRow("P without a hash") << "update" << QByteArray("P|\nP|xyz\nP|" + QByteArray(40, 'g')) << "" << ""
-            << QStringList{} << QStringList{};
+            << QStringList{} << QStringList{} << QStringList{};
     }
 
     void scripts()
@@ -146,7 +157,8 @@ private slots:
         QFETCH(QByteArray, script);
         QFETCH(QString, showHelp);
         QFETCH(QString, lastProgram);
-        QFETCH(QStringList, queue);
+        QFETCH(QStringList, catalogues);
+        QFETCH(QStringList, ran);
         QFETCH(QStringList, shown);
         startBackEnd();
         QSettings settings;
@@ -158,16 +170,23 @@ private slots:
         }
         if (script.isEmpty())
             server->route("/c", QByteArray(), 500);
-        QStringList got = runScript(kind, script);
-        // The first "get|program|" line is at the head, waiting for its torrent.
-        QCOMPARE(got, queue);
+        QVERIFY(runScript(kind, script));
+        // Nothing waits in the queue for the catalogues: each is fetched beside it, in turn.
+        QCOMPARE(backEnd->m_queue.lines(), QStringList{});
+        for (const QString& hash : catalogues) {
+            QTRY_COMPARE(backEnd->m_torrent.programHash, hash);
+            QVERIFY(deliverGood());
+        }
+        QVERIFY(!backEnd->m_scripts.cataloguesPending());
+        QCOMPARE(CommandLog::lines().mid(1), ran);
         QStringList seen;
         for (const QString& s : log())
-            if (!s.startsWith("setTextB:"))
+            if (!s.startsWith("setTextB:") && !s.startsWith("history:") && !s.startsWith("browse:")
+                && !s.startsWith("favorite") && !s.startsWith("program:") && s != "stop" && !s.startsWith("last"))
                 seen << s;
         QCOMPARE(seen, shown);
         QCOMPARE(server->requests.last(), QString("/c"));
-        if (!queue.isEmpty() && kind == "init")
+        if (!catalogues.isEmpty() && kind == "init")
             QCOMPARE(QSettings().value("showHelp").toString(), QString("0"));
     }
 
@@ -243,8 +262,11 @@ private slots:
         QSettings().setValue("showHelp", "0");
         clearLog();
         backEnd->command("get|command|init");
-        QTRY_VERIFY(CommandLog::lines().contains("get|program|" + h));
-        QVERIFY(backEnd->m_queue.lines().contains("busy|stop"));
+        QTRY_COMPARE(backEnd->m_torrent.programHash, h);
+        QVERIFY(!CommandLog::lines().contains("busy|stop"));
+        QVERIFY(deliverGood());
+        QVERIFY(CommandLog::lines().contains("busy|stop"));
+        QVERIFY(log().contains("browse:1"));
     }
 
     // A malformed "U" line cleans up nothing in the download folder.
@@ -317,7 +339,8 @@ private slots:
         startBackEnd();
         const QString h(40, QLatin1Char('a'));
         backEnd->m_torrent.programHash = h;
-        QCOMPARE(runScript("update", ("P|" + h).toUtf8()), QStringList{});
+        QVERIFY(runScript("update", ("P|" + h).toUtf8()));
+        QVERIFY(!backEnd->m_scripts.cataloguesPending());
         QCOMPARE(log(), QStringList{"credit"});
     }
 
@@ -620,6 +643,108 @@ private slots:
         QVERIFY(backEnd->m_queue.lines().isEmpty());
     }
 
+    // The start-up's own script and the catalogue it names are waited for beside the queue, as
+    // the retries are: while the server trickles the script, or nobody seeds the catalogue, the
+    // saved catalogue is up and a link handed over meanwhile is dispatched at once.
+    void startupFetchBesideTheQueue_data()
+    {
+        QTest::addColumn<bool>("trickle");
+        QTest::newRow("script trickles") << true;
+        QTest::newRow("catalogue nobody seeds") << false;
+    }
+    void startupFetchBesideTheQueue()
+    {
+        QFETCH(bool, trickle);
+        QSettings().setValue("deployment/httpTimeoutMs", 120000);
+        QSettings().setValue("deployment/catalogueTimeoutMs", 120000);
+        QDir().mkpath(dataDir() + "/program");
+        QFile file(dataDir() + "/program/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Publisher::encode(QJsonArray{QJsonObject{{"id", "a"}, {"title", "A"}}}, Deployment::catalogueMask()));
+        file.close();
+        const QString nobody(40, QLatin1Char('d'));
+        HttpServer::Response script;
+        script.body = ("M|안내\nP|" + nobody).toUtf8();
+        // A byte a second: the script takes most of a minute, never silent for long.
+        if (trickle)
+            script.trickleMs = 1000;
+        server->route("/c", script);
+        startBackEnd(false);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("browse:1") && log().contains("stop"), 10000);
+        if (trickle)
+            QTRY_VERIFY_WITH_TIMEOUT(server->requests.contains("/c"), 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_torrent.contains(nobody), 10000);
+
+        const QString link = "open|link|magnet:?xt=urn:btih:" + QString(40, QLatin1Char('e')) + "&dn=x";
+        QElapsedTimer clock;
+        clock.start();
+        backEnd->command(link);
+        backEnd->command("update|program|a|1");
+        QTRY_VERIFY_WITH_TIMEOUT(CommandLog::lines().contains(link), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!log().filter(QRegularExpression("^program:a:")).isEmpty(), 5000);
+        qInfo("the link and the click were dispatched after %lld ms", clock.elapsed());
+        // Still waiting for the server meanwhile.
+        if (trickle)
+            QVERIFY(backEnd->m_scripts.fetching());
+        else
+            QVERIFY(backEnd->m_scripts.cataloguesPending());
+        QVERIFY(!log().contains("start:message"));
+    }
+
+    // With nothing saved to show, a start-up script that trickles does not keep the overlay
+    // waiting without a way out: it offers to retry or quit while the fetch goes on, and the
+    // script that comes in the end still ends the start-up.
+    void slowStartupWithoutSavedCatalogueOffersRetry()
+    {
+        QSettings().setValue("deployment/httpTimeoutMs", 120000);
+        const QString h(40, QLatin1Char('1'));
+        HttpServer::Response script;
+        script.body = ("P|" + h).toUtf8();
+        // Some 40 s for the whole script, never silent for long.
+        script.trickleMs = 1000;
+        server->route("/c", script);
+        QElapsedTimer clock;
+        clock.start();
+        startBackEnd(false);
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains("start:retry"), StartupScripts::kStartupWaitMs + 15000);
+        qInfo("retry offered after %lld ms", clock.elapsed());
+        QVERIFY(clock.elapsed() >= StartupScripts::kStartupWaitMs - 1000);
+        QVERIFY(backEnd->m_scripts.fetching());
+        QVERIFY(log().contains("setActionCancel:quit"));
+        QVERIFY(!CommandLog::lines().contains("busy|stop"));
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_torrent.programHash, h, 90000);
+        QVERIFY(deliverGood());
+        QVERIFY(CommandLog::lines().contains("busy|stop"));
+    }
+
+    // A later catalogue of the script that does not come leaves the one that loaded in hand,
+    // and says nothing of a failure.
+    void laterCatalogueFailingKeepsTheLoadedOne()
+    {
+        QSettings().setValue("deployment/catalogueTimeoutMs", 1000);
+        QDir().mkpath(dataDir() + "/program");
+        QFile file(dataDir() + "/program/p.data");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Publisher::encode(QJsonArray{QJsonObject{{"id", "saved"}}}, Deployment::catalogueMask()));
+        file.close();
+        const QString loads(40, QLatin1Char('1'));
+        const QString nobody(40, QLatin1Char('d'));
+        server->route("/c", ("P|" + loads + "\nP|" + nobody).toUtf8());
+        startBackEnd(false);
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_torrent.programHash, loads, 10000);
+        QVERIFY(deliver(Publisher::encode(QJsonArray{QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}}},
+                                          Deployment::catalogueMask())));
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_torrent.programHash, nobody, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(CommandLog::messages().contains("CATALOGUE TIMEOUT \"" + nobody + "\""), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled(), 10000);
+        QCOMPARE(backEnd->m_store.m_programs.size(), 2);
+        const QStringList l = log();
+        QCOMPARE(l.filter(QRegularExpression("^browse:")).last(), QString("browse:2"));
+        QVERIFY2(!l.contains("start:message"), qPrintable(l.join('\n')));
+        QVERIFY(!backEnd->m_scripts.m_retry.failing());
+    }
+
     // A catalogue that keeps not coming is said once, not after every attempt.
     void outageSaidOnce()
     {
@@ -648,12 +773,11 @@ private slots:
         QVERIFY(saved.open(QIODevice::WriteOnly));
         saved.write(Publisher::encode(QJsonArray{QJsonObject{{"id", "saved"}}}, Deployment::catalogueMask()));
         saved.close();
-        startBackEnd();
         const QString nobody(40, QLatin1Char('d'));
         server->route("/c", ("P|" + nobody).toUtf8());
         QSettings().setValue("showHelp", "1");
-        backEnd->command("get|command|init");
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 5000);
+        startBackEnd(false);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled(), 5000);
         QCOMPARE(backEnd->m_torrent.programHash, QString());
         const QStringList l = log();
         QVERIFY(l.indexOf("stop") >= 0);
@@ -667,7 +791,7 @@ private slots:
         // The next script with the same hash tries again.
         CommandLog::clear();
         backEnd->command("get|command|update");
-        QTRY_VERIFY(CommandLog::lines().contains("get|program|" + nobody));
+        QTRY_COMPARE(backEnd->m_torrent.programHash, nobody);
     }
 
     // The publisher's real script and catalogue torrent, end to end.
@@ -699,7 +823,7 @@ private slots:
 
         startBackEnd(false);
         publisher.seeder().connectTo(backEnd->m_torrent.listenPort());
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled(), 30000);
 
         QCOMPARE(backEnd->m_store.m_programs.size(), programmes.size());
         backEnd->m_store.programFiles().wait();

@@ -48,7 +48,7 @@ class TestSearch : public QObject
     // Waits until the queue is idle and the search has come to rest.
     void settle()
     {
-        QVERIFY2(QTest::qWaitFor([this] { return !search().isBusy() && backEnd->m_queue.lines().isEmpty(); }, 5000),
+        QVERIFY2(QTest::qWaitFor([this] { return !search().isBusy() && backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled(); }, 5000),
                  "the search did not come to rest");
     }
 

@@ -1,11 +1,26 @@
 #include "TestMain.h"
 
+#include "BackEndFixture.h"
 #include "backend/BackEnd.h"
 #include "storage/FileUtil.h"
 
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+// Root writes through any file mode: only a read-only mount stops it. The test's own mount
+// namespace is made before any thread starts, so all of its threads see the mounts it makes
+// and nothing outside it does.
+static const bool s_privateMounts = [] {
+    if (::geteuid() != 0)
+        return false;
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
 
 // Construction and destruction of the back end against the real main window document.
 class TestStartup : public QObject
@@ -147,6 +162,69 @@ private slots:
         QCOMPARE(backEnd.m_pathCache, parent + "/ZEBO");
         QVERIFY(QFileInfo(parent + "/ZEBO").isDir());
         QCOMPARE(engine.rootObjects().first()->property("m_cacheLocation").toString(), parent);
+    }
+
+    // A data folder that cannot be written is said on the window at once, with its path, while
+    // the start-up goes on; the notice goes by itself once the folder takes writes again, and
+    // what the run kept meanwhile (the play log) is written then, beside what was there before.
+    void readOnlyDataFolderIsTold()
+    {
+        const bool root = ::geteuid() == 0;
+        if (root && !s_privateMounts)
+            QSKIP("root without a mount namespace of its own: the data folder cannot be made read-only");
+        const QString data = dataDir();
+        QVERIFY(QDir().mkpath(data + "/history"));
+        const QString playLog = data + "/history/play.log";
+        const QString earlier(40, QLatin1Char('a'));
+        {
+            QFile file(playLog);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QString("old\t1\t" + earlier + "\t2026.01.01\t10:00:00\t5000\t/x/old.mp4\t옛날\n").toUtf8());
+        }
+        bool locked = false;
+        const auto setReadOnly = [&](bool on) {
+            bool ok;
+            if (root)
+                ok = on ? ::mount(qPrintable(data), qPrintable(data), nullptr, MS_BIND, nullptr) == 0
+                              && ::mount(nullptr, qPrintable(data), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0
+                        : ::umount2(qPrintable(data), 0) == 0;
+            else
+                ok = QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                     | (on ? QFileDevice::Permissions() : QFileDevice::WriteOwner));
+            if (ok)
+                locked = on;
+            return ok;
+        };
+        BackEndFixture fixture;
+        auto undo = qScopeGuard([&] {
+            if (locked)
+                setReadOnly(false);
+            fixture.stop();
+        });
+        QVERIFY(setReadOnly(true));
+        QVERIFY(::access(qPrintable(data), W_OK) != 0);
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(fixture.start(BackEndFixture::mainScene(), false));
+        auto* notice = fixture.root()->findChild<QQuickItem*>("_DATA_FOLDER_");
+        QVERIFY(notice);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 2000);
+        qInfo("told after %lld ms", clock.elapsed());
+        const QString text = notice->property("text").toString();
+        QVERIFY2(text.contains("데이터 폴더에 쓸 수 없습니다") && text.contains(data), qPrintable(text));
+        // The start-up goes on: the queue runs, and the window takes what the user does.
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.backEnd->m_queue.lines().isEmpty() && fixture.backEnd->m_scripts.settled(),
+                                 30000);
+        fixture.backEnd->m_playLog.begin("show", "3", QString(40, QLatin1Char('b')), "/x/show.mp4", "쇼");
+        QVERIFY(notice->isVisible());
+
+        QVERIFY(setReadOnly(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 15000);
+        QFile file(playLog);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString saved = QString::fromUtf8(file.readAll());
+        QVERIFY2(saved.contains(earlier) && saved.contains(QString(40, QLatin1Char('b'))), qPrintable(saved));
     }
 
     void playLogSavedWhenTheLoopEnds()

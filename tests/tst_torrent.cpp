@@ -39,8 +39,9 @@ class TestTorrent : public QObject
         CommandLog::follow(backEnd);
         QVERIFY(backEnd->m_torrent.isRunning());
         QTRY_VERIFY(backEnd->m_torrent.listenPort() > 0);
-        // The start-up script request fails at once (nothing listens there) and frees the queue.
-        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
+        // The start-up script request fails at once (nothing listens there), and what that
+        // brings has run.
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled());
         CommandLog::clear();
     }
 

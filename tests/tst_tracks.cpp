@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTextCodec>
 #include <QWheelEvent>
 
@@ -145,6 +146,14 @@ private slots:
         const QByteArray bytes = cp949->fromUnicode(sami);
         QVERIFY(bytes != sami.toUtf8());
         QVERIFY(writeText(media.filePath("show/Show.E01.smi"), bytes));
+        // The same episode with a SubRip file in UTF-16 (little-endian, with its byte order mark).
+        QVERIFY(QDir().mkpath(media.filePath("show16")));
+        QVERIFY(QFile::copy(media.filePath("show/Show.E01.mp4"), media.filePath("show16/Show.E01.mp4")));
+        const QString srt = QString::fromUtf8("1\r\n00:00:00,000 --> 00:00:59,000\r\n안녕하세요 자막입니다\r\n\r\n");
+        QByteArray utf16("\xFF\xFE");
+        for (const QChar c : srt)
+            utf16 += char(c.unicode() & 0xff) + QByteArray(1, char(c.unicode() >> 8));
+        QVERIFY(writeText(media.filePath("show16/Show.E01.ko.srt"), utf16));
     }
     void init()
     {
@@ -246,12 +255,19 @@ private slots:
                                 .arg(shown.second - shown.first + 1).arg(height)));
     }
 
-    // A SAMI file in CP949 beside the video in a folder torrent: fetched first, added to the
-    // player's tracks as UTF-8, and its Korean text drawn.
+    // A subtitle file beside the video in a folder torrent (a SAMI file in CP949, a SubRip file
+    // in UTF-16): fetched first, handed to the player as it is, and its Korean text shown.
+    void subtitleFileInTheTorrent_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("SAMI in CP949") << "show";
+        QTest::newRow("SubRip in UTF-16") << "show16";
+    }
     void subtitleFileInTheTorrent()
     {
+        QFETCH(QString, folder);
         Seeder seeder(4 * 1024 * 1024);
-        const QString hash = seeder.seed(media.filePath("show"), 64 * 1024);
+        const QString hash = seeder.seed(media.filePath(folder), 64 * 1024);
         QVERIFY(!hash.isEmpty());
         startBackEnd();
         backEnd->m_playback.found({hash, "show", "1", QString(), QString()}, false);
@@ -271,19 +287,54 @@ private slots:
             }
             return id > 0;
         }(), 60000);
-        // What libmpv reads is UTF-8 with the Korean text.
-        QFile read(file);
-        QVERIFY2(read.open(QIODevice::ReadOnly), qPrintable(file));
-        QVERIFY(read.readAll().contains(QString::fromUtf8("안녕하세요 자막입니다").toUtf8()));
+        // The file of the torrent itself, not a converted copy.
+        QVERIFY2(file.startsWith(backEnd->m_pathCache + "/" + hash + "/"), qPrintable(file));
+        QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/subtitles"));
 
         auto* bar = qobject_cast<QQuickItem*>(player());
         const int barTop = int(bar->mapToScene(QPointF(0, 0)).y());
         QPair<int, int> rows;
         QImage frame;
         subtitleRows(&rows, &frame, barTop, id);
-        frame.save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/subtitle-file.png"));
+        if (folder == "show")
+            frame.save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/subtitle-file.png"));
         QVERIFY2(rows.first >= 0, "no text drawn for the subtitle file");
         QVERIFY(rows.second < barTop - 1);
+        // The text on the picture is the Korean of the file.
+        QString shown;
+        QTRY_VERIFY_WITH_TIMEOUT(QMetaObject::invokeMethod(video(), "subtitleText", Q_RETURN_ARG(QString, shown))
+                                     && shown == QString::fromUtf8("안녕하세요 자막입니다"),
+                                 30000);
+    }
+
+    // A subtitle file far larger than any real one is neither fetched nor read (it is logged),
+    // and the episode plays without it.
+    void oversizedSubtitleFileIsSkipped()
+    {
+        const QString dir = media.filePath("big");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QFile::copy(media.filePath("show/Show.E01.mp4"), dir + "/Show.E01.mp4"));
+        {
+            QFile big(dir + "/Show.E01.srt");
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            const QByteArray cue("1\n00:00:00,000 --> 00:00:59,000\nBIG FILE LINE\n\n");
+            const QByteArray block = cue.repeated(int(1024 * 1024 / cue.size()) + 1).left(1024 * 1024);
+            for (int i = 0; i < 100; ++i)
+                QVERIFY(big.write(block) == block.size());
+        }
+        Seeder seeder(4 * 1024 * 1024);
+        const QString hash = seeder.seed(dir, 256 * 1024);
+        QVERIFY(!hash.isEmpty());
+        startBackEnd();
+        backEnd->m_playback.found({hash, "show", "1", QString(), QString()}, false);
+        seeder.connectTo(backEnd->m_torrent.listenPort());
+        QTRY_VERIFY_WITH_TIMEOUT(CommandLog::messages().filter("SUBTITLE FILE SKIPPED Show.E01.srt").size() == 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("framesRendered").toInt() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(video()->property("position").toInt() > 1000, 60000);
+        for (const QVariant& t : video()->property("subtitleTracks").toList())
+            QVERIFY(!t.toMap().value("external").toBool());
+        QVERIFY(CommandLog::starting("subtitle|").isEmpty());
     }
 
     // A torrent of two videos of unlike sizes, found for no episode in particular: the bar lists

@@ -35,8 +35,10 @@ class TestUpgrade : public QObject
     void script(const QString& text)
     {
         server->route("/c", text.toUtf8());
+        const int asked = server->requests.size();
         backEnd->command("get|command|update");
-        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
+        QTRY_VERIFY(server->requests.size() > asked && backEnd->m_queue.lines().isEmpty()
+                    && backEnd->m_scripts.settled());
     }
     void touch(const QString& relative)
     {

@@ -62,7 +62,7 @@ class TestWatch : public QObject
         CommandLog::follow(backEnd);
         if (!drain)
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled(), 10000);
         backEnd->command("busy|stop");
         auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -259,7 +259,7 @@ private slots:
         // The position reaches the play log and the history record, where the next play reads it.
         QCOMPARE(backEnd->m_playLog.m_entries.at(backEnd->m_playLog.find(2, hash, -1, QString())).at(5),
                  QString::number(position));
-        QCOMPARE(loadJson(backEnd->m_pathHistory + "/" + hash).value("seek").toInt(), position);
+        QTRY_COMPARE(loadJson(backEnd->m_pathHistory + "/" + hash).value("seek").toInt(), position);
         stopBackEnd();
 
         startBackEnd();

@@ -331,7 +331,7 @@ bool Monitor::prepare()
         const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + e.hash + QLatin1Char('/')
                                        + QString::fromStdString(files.file_path(i)))
                                  .absoluteFilePath();
-        if (i != index && SubtitleFiles::belongsTo(path, filePath))
+        if (i != index && SubtitleFiles::belongsTo(path, filePath) && SubtitleFiles::withinCap(path, files.file_size(i)))
             d->subtitles.append(static_cast<int>(i));
     }
 
@@ -623,12 +623,8 @@ void Monitor::sendSubtitles()
         const QString path = QFileInfo(m_paths.cache + QLatin1Char('/') + d->hash + QLatin1Char('/')
                                        + QString::fromStdString(files.file_path(index)))
                                  .absoluteFilePath();
-        const QString copyDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-                                + QStringLiteral("/subtitles/") + d->hash;
-        const QString readable = SubtitleFiles::utf8(path, copyDir);
-        qDebug().noquote() << "SUBTITLE FILE" << QFileInfo(path).fileName() << (readable == path ? "UTF-8" : readable.isEmpty() ? "unreadable" : "from CP949");
-        if (!readable.isEmpty())
-            m_sink.command(QStringLiteral("subtitle|") + readable);
+        qDebug().noquote() << "SUBTITLE FILE" << QFileInfo(path).fileName();
+        m_sink.command(QStringLiteral("subtitle|") + path);
     }
 }
 

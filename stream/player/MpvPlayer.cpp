@@ -205,6 +205,10 @@ MpvPlayer::MpvPlayer(QQuickItem* parent)
     mpv_set_option_string(m_mpv, "hwdec", "no");
     // A machine without a sound device still plays the picture.
     mpv_set_option_string(m_mpv, "audio-fallback-to-null", "yes");
+    // Subtitle files are read as they are: UTF-8 and UTF-16 (by its byte order mark) are
+    // recognised as such, anything else is CP949, the superset of EUC-KR that Korean subtitle
+    // files are written in.
+    mpv_set_option_string(m_mpv, "sub-codepage", "cp949");
     MpvScripts::none(m_mpv);
     if (mpv_initialize(m_mpv) < 0) {
         mpv_destroy(m_mpv);
@@ -371,6 +375,16 @@ void MpvPlayer::applySubtitleBottom()
     // (less mpv's own margin); 100 is its usual place.
     int64_t percent = qFloor(m_subtitleBottom * 100);
     mpv_set_property_async(m_mpv, 0, kSubPos, MPV_FORMAT_INT64, &percent);
+}
+
+QString MpvPlayer::subtitleText() const
+{
+    if (!m_mpv)
+        return QString();
+    char* text = mpv_get_property_string(m_mpv, "sub-text");
+    const QString shown = QString::fromUtf8(text ? text : "");
+    mpv_free(text);
+    return shown;
 }
 
 void MpvPlayer::addSubtitle(const QString& path)

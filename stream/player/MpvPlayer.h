@@ -98,6 +98,8 @@ public:
     // A subtitle file beside the video, added to the track list of the file playing (or of the
     // one the source names, once loaded).
     Q_INVOKABLE void addSubtitle(const QString& path);
+    // The text of the subtitle on the picture now, as the player decoded it (empty when none).
+    Q_INVOKABLE QString subtitleText() const;
 
     // Opens path paused and unannounced, to learn whether it plays before anything is shown of
     // it: preloaded() once its container is read, preloadFailed() when it cannot be. A play()

@@ -33,7 +33,7 @@ public:
         backEnd = new BackEnd(engine);
         CommandLog::follow(backEnd);
         // Generous: the start-up lines take seconds under the sanitizers on a busy machine.
-        return !drain || QTest::qWaitFor([this] { return backEnd->m_queue.lines().isEmpty(); }, 30000);
+        return !drain || QTest::qWaitFor([this] { return backEnd->m_queue.lines().isEmpty() && backEnd->m_scripts.settled(); }, 30000);
     }
 
     // The real window with the start-up overlay gone, shown and active: the keys reach the

@@ -179,7 +179,9 @@ int child(QGuiApplication& app, int size, int start, const QString& server, int 
 
     QTimer done;
     QObject::connect(&done, &QTimer::timeout, [&] {
-        if (listAt >= 0 && backEnd.m_queue.lines().isEmpty() && backEnd.m_store.banners().pending() == 0)
+        // The server's catalogue comes beside the queue, after the saved one may have been shown.
+        if (listAt >= 0 && backEnd.m_queue.lines().isEmpty() && backEnd.m_scripts.settled()
+            && backEnd.m_store.banners().pending() == 0)
             app.quit();
     });
     done.start(200);

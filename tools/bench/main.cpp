@@ -404,7 +404,7 @@ int main(int argc, char* argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
     BackEnd backEnd(&engine);
-    if (!QTest::qWaitFor([&] { return backEnd.m_queue.lines().isEmpty(); }, 10000))
+    if (!QTest::qWaitFor([&] { return backEnd.m_queue.lines().isEmpty() && backEnd.m_scripts.settled(); }, 10000))
         std::printf("warning: the start-up commands were still queued after 10 s\n");
     backEnd.command(QStringLiteral("busy|stop"));
     QObject* video = backEnd.find(QStringLiteral("_PLAYER_"))->property("m_player").value<QObject*>();

@@ -140,6 +140,22 @@ void HttpServer::serve(QTcpSocket* socket)
     }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
+    if (response.trickleMs > 0) {
+        socket->write(out);
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<int>(0);
+        const QByteArray body = response.body;
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body] {
+            if (*sent < body.size()) {
+                socket->write(body.constData() + (*sent)++, 1);
+            } else {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(response.trickleMs);
+        return;
+    }
     out += response.body;
     if (response.delayMs > 0) {
         QTimer::singleShot(response.delayMs, socket, [socket, out] {

@@ -30,6 +30,8 @@ public:
         // A generated body of this many bytes instead of body, announced by its length and
         // written only as fast as the client takes it; -1: one without end and without length.
         qint64 streamBytes = 0;
+        // The body one byte at a time, this long apart: a server that is slow but never silent.
+        int trickleMs = 0;
     };
 
     explicit HttpServer(QObject* parent = nullptr);
