@@ -12,6 +12,7 @@
 #include "storage/ListFile.h"
 #include "stream/Monitor.h"
 #include "stream/TorrentHandles.h"
+#include "stream/TorrentLink.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -25,7 +26,13 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Magnet links and .torrent files from outside the program: bad ones get a message and change
 // nothing, good ones play on the loopback swarm, given to the program at its start or handed to
@@ -187,6 +194,75 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(QString, handed);
         QCOMPARE(InstanceChannel::normalised(argument), handed);
+    }
+
+    // The path turns from a regular file into a FIFO and back, again and again, while it is
+    // read: every read ends with what it found there, the torrent or a refusal, and none waits
+    // for a writer. Should one wait all the same, the watchdog opens the FIFO's other end after
+    // ten seconds, so that the test fails instead of hanging.
+    void fileSwappedWithFifo()
+    {
+        Seeder seeder;
+        QByteArray bytes;
+        const QString hash = seeder.seed(media.filePath("episode.mp4"), 1024 * 1024, &bytes);
+        QTemporaryDir files;
+        const QByteArray file = QFile::encodeName(files.filePath("real.torrent"));
+        const QByteArray fifo = QFile::encodeName(files.filePath("pipe"));
+        const QByteArray spare = QFile::encodeName(files.filePath("next"));
+        const QString path = files.filePath("episode.torrent");
+        const QByteArray encoded = QFile::encodeName(path);
+        QVERIFY(writeFile(file, bytes));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QCOMPARE(::link(file.constData(), encoded.constData()), 0);
+
+        using Clock = std::chrono::steady_clock;
+        std::atomic<bool> done{false};
+        std::atomic<bool> blocked{false};
+        std::atomic<Clock::rep> readingSince{0};
+        // Each swap replaces the path in one step (rename), so it always names one or the other.
+        // (A rename onto a link of the same file does nothing and leaves the spare name behind.)
+        std::thread swapper([&] {
+            for (int i = 1; !done; ++i) {
+                ::unlink(spare.constData());
+                if (::link((i % 2 ? fifo : file).constData(), spare.constData()) == 0)
+                    ::rename(spare.constData(), encoded.constData());
+            }
+        });
+        std::thread watchdog([&] {
+            while (!done) {
+                const Clock::rep since = readingSince;
+                if (since && Clock::now().time_since_epoch().count() - since
+                                 > std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)).count()) {
+                    blocked = true;
+                    const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        int torrents = 0;
+        int refused = 0;
+        int other = -1;
+        for (int i = 0; i < 3000 && !blocked && other < 0; ++i) {
+            readingSince = Clock::now().time_since_epoch().count();
+            const TorrentLink link = TorrentLink::read(path);
+            readingSince = 0;
+            if (link.isValid() && link.hash == hash)
+                ++torrents;
+            else if (link.problem == TorrentLink::BadTorrent)
+                ++refused;
+            else
+                other = link.problem;
+        }
+        done = true;
+        swapper.join();
+        watchdog.join();
+        QVERIFY2(!blocked, "a read waited on the FIFO");
+        QCOMPARE(other, -1);
+        // Both kinds were met, or the loop tested nothing.
+        QVERIFY(torrents > 0);
+        QVERIFY(refused > 0);
     }
 
     // A .torrent file plays from its own metadata, as an episode of no programme.
