@@ -53,6 +53,7 @@ std::shared_ptr<lt::torrent_info> parseTorrent(const QByteArray& bytes, QString*
 
 TorrentLink TorrentLink::read(const QString& argument)
 {
+    // Links are recognised with the white space around them ignored; paths are taken as given.
     const QString text = argument.trimmed();
     if (text.startsWith(QLatin1String("magnet:"), Qt::CaseInsensitive))
         return fromMagnet(text);
@@ -72,7 +73,8 @@ TorrentLink TorrentLink::read(const QString& argument)
         link.problem = NotALink;
         return link;
     }
-    return fromFile(text);
+    // A file's name may begin or end with white space of its own.
+    return fromFile(argument);
 }
 
 TorrentLink TorrentLink::fromMagnet(const QString& uri)

@@ -5,6 +5,7 @@
 #include "ProgramHome.h"
 
 #include "BackEndFixture.h"
+#include "app/CommandLine.h"
 #include "app/InstanceChannel.h"
 #include "CommandLog.h"
 #include "MediaFixture.h"
@@ -263,6 +264,57 @@ private slots:
         // Both kinds were met, or the loop tested nothing.
         QVERIFY(torrents > 0);
         QVERIFY(refused > 0);
+    }
+
+    // A path crosses from the command line, or from a second start over the instance channel,
+    // to the opener exactly as it was given: white space at either end and line breaks are
+    // part of a file's name.
+    void pathAsGiven_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("handedOver");
+        const QList<QPair<const char*, QString>> names{{"line break", "an\nepisode.torrent"},
+                                                       {"trailing space", "episode.torrent "},
+                                                       {"tab", "an\tepisode.torrent"},
+                                                       {"leading space", " episode.torrent"}};
+        for (const auto& name : names) {
+            QTest::addRow("%s, first start", name.first) << name.second << false;
+            QTest::addRow("%s, handed over", name.first) << name.second << true;
+        }
+    }
+    void pathAsGiven()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, handedOver);
+        Seeder seeder;
+        QByteArray bytes;
+        const QString hash = seeder.seed(media.filePath("episode.mp4"), 1024 * 1024, &bytes);
+        QTemporaryDir files;
+        const QString path = files.filePath(name);
+        QVERIFY(writeFile(path, bytes));
+        startScene();
+
+        // As main() hands the argument on.
+        const QByteArray local = path.toLocal8Bit();
+        const char* argv[] = {"zebo", local.constData()};
+        const QString argument = InstanceChannel::normalised(CommandLine::parse(2, argv).argument);
+        QCOMPARE(argument, path);
+        if (handedOver) {
+            InstanceChannel channel(files.filePath("channel"));
+            QVERIFY(channel.listen());
+            QSignalSpy received(&channel, &InstanceChannel::received);
+            connect(&channel, &InstanceChannel::received, fixture.backEnd,
+                    [this](const QString& link) { fixture.backEnd->command("open|link|" + link); });
+            std::atomic<bool> sent{false};
+            std::thread second([&] { sent = InstanceChannel::send(files.filePath("channel"), argument, 30000); });
+            QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 30000);
+            second.join();
+            QVERIFY(sent);
+            QCOMPARE(received.at(0).at(0).toString(), path);
+        } else {
+            fixture.backEnd->command("open|start|" + argument);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.backEnd->m_monitor.watching(hash), 30000);
     }
 
     // A .torrent file plays from its own metadata, as an episode of no programme.
