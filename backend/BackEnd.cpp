@@ -143,7 +143,7 @@ const QHash<QString, BackEnd::Handler>& BackEnd::verbs()
         {QStringLiteral("update"), &BackEnd::update},     {QStringLiteral("search"), &BackEnd::search},
         {QStringLiteral("torrent"), &BackEnd::torrent},   {QStringLiteral("open"), &BackEnd::open},
         {QStringLiteral("help"), &BackEnd::help},         {QStringLiteral("quit"), &BackEnd::quit},
-        {QStringLiteral("file"), &BackEnd::file},
+        {QStringLiteral("file"), &BackEnd::file},         {QStringLiteral("pairing"), &BackEnd::pairing},
     };
     return table;
 }
@@ -301,6 +301,21 @@ bool BackEnd::remote(const QStringList& f)
     if (f.size() == 3 && f.at(1) == QLatin1String("channel"))
         m_remote.setChannel(f.at(2).toInt());
     m_remote.broadcast(f.mid(1).join(QLatin1Char('|')));
+    return false;
+}
+
+bool BackEnd::pairing(const QStringList& f)
+{
+    // The answer to the remote control's pairing question.
+    if (f.size() != 3)
+        return false;
+    const QHostAddress sender(f.at(2));
+    if (sender.isNull())
+        return false;
+    if (f.at(1) == QLatin1String("allow"))
+        m_remote.pair(sender);
+    else if (f.at(1) == QLatin1String("refuse"))
+        m_remote.refuse(sender);
     return false;
 }
 
