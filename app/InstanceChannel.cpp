@@ -1,7 +1,6 @@
 #include "app/InstanceChannel.h"
 
 #include <QDeadlineTimer>
-#include <QtEndian>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +9,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <QtEndian>
 
 namespace {
 // A link or a path; anything longer is not one and is dropped rather than buffered.

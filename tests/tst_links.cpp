@@ -120,7 +120,7 @@ private slots:
         QTest::newRow("cut torrent file") << "@cut" << badFile << false;
         QTest::newRow("missing file") << "@missing" << missing << false;
         QTest::newRow("folder") << "@folder" << missing << false;
-        // Not regular files: refused before they are opened, so the window never waits on them.
+        // Not regular files: opened without waiting and refused, so the window never waits on them.
         QTest::newRow("FIFO") << "@fifo" << badFile << false;
         QTest::newRow("device") << "/dev/zero" << badFile << false;
         // A good link, in a window used as a remote control, which plays nothing itself.
