@@ -9,10 +9,13 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <QtEndian>
 
 namespace {
 // A link or a path; anything longer is not one and is dropped rather than buffered.
 constexpr qint64 kMaxMessage = 64 * 1024;
+// The length that comes before each argument.
+constexpr int kHeader = 4;
 } // namespace
 
 InstanceChannel::InstanceChannel(const QString& name, QObject* parent)
@@ -44,15 +47,26 @@ bool InstanceChannel::listen()
 void InstanceChannel::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // Each argument comes as its length (4 bytes, big-endian) and its UTF-8 bytes, so any
+        // character a path may hold, line breaks and white space at either end included,
+        // arrives as it was sent.
         const auto drain = [this, socket] {
-            if (socket->bytesAvailable() > kMaxMessage) {
-                socket->abort();
-                return;
-            }
-            while (socket->canReadLine()) {
-                const QString line = QString::fromUtf8(socket->readLine()).trimmed();
-                if (!line.isEmpty())
-                    emit received(line);
+            while (socket->bytesAvailable() >= kHeader) {
+                uchar header[kHeader];
+                if (socket->peek(reinterpret_cast<char*>(header), kHeader) != kHeader)
+                    return;
+                const quint32 length = qFromBigEndian<quint32>(header);
+                if (length > kMaxMessage) {
+                    qWarning() << "INSTANCE CHANNEL: message too long," << length << "bytes";
+                    socket->abort();
+                    return;
+                }
+                if (socket->bytesAvailable() < kHeader + qint64(length))
+                    return;
+                socket->skip(kHeader);
+                const QString argument = QString::fromUtf8(socket->read(qint64(length)));
+                if (!argument.isEmpty())
+                    emit received(argument);
             }
         };
         connect(socket, &QLocalSocket::readyRead, this, drain);
@@ -78,9 +92,15 @@ bool InstanceChannel::send(const QString& name, const QString& argument, int tim
             return false;
         QThread::msleep(100); // the running instance has not started listening yet
     }
-    QByteArray bytes = argument.toUtf8();
-    bytes.replace('\n', ' ');
-    socket.write(bytes + '\n');
+    const QByteArray bytes = argument.toUtf8();
+    if (bytes.size() > kMaxMessage) {
+        qWarning() << "INSTANCE CHANNEL: argument too long," << bytes.size() << "bytes";
+        return false;
+    }
+    uchar header[kHeader];
+    qToBigEndian<quint32>(quint32(bytes.size()), header);
+    socket.write(reinterpret_cast<const char*>(header), kHeader);
+    socket.write(bytes);
     if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
         return false;
     socket.disconnectFromServer();

@@ -6,7 +6,8 @@
 class QLocalServer;
 
 // How a second start reaches the running instance: the running one listens on a local socket
-// named like its single-instance guard, a second start writes its argument there and exits.
+// named like its single-instance guard, a second start writes its argument there (its length,
+// then its bytes) and exits.
 class InstanceChannel : public QObject
 {
     Q_OBJECT

@@ -33,7 +33,7 @@ BackEnd::BackEnd(QQmlApplicationEngine* engine)
     , m_cache(m_paths, m_bridge, m_playback)
     , m_remote(&m_bridge)
     , m_opener(m_bridge, m_queue, m_paths, m_torrent, m_search, m_playback)
-    , m_upgrade(QString::fromLatin1(kVersion), m_torrent, m_bridge, m_paths)
+    , m_upgrade(QString::fromLatin1(kVersion), m_torrent, m_bridge, m_queue, m_paths)
     , m_scripts(m_queue, m_store, m_upgrade, m_playLog, m_bridge)
     , m_feeds(m_store, m_cache, m_torrent, m_queue, m_bridge, m_paths)
     , m_episodes(m_torrent, m_playback, m_monitor, m_playLog, m_cache, m_store, m_bridge, m_queue, m_paths)
@@ -161,7 +161,7 @@ const QHash<QString, BackEnd::Handler>& BackEnd::verbs()
         {QStringLiteral("update"), &BackEnd::update},     {QStringLiteral("search"), &BackEnd::search},
         {QStringLiteral("torrent"), &BackEnd::torrent},   {QStringLiteral("open"), &BackEnd::open},
         {QStringLiteral("help"), &BackEnd::help},         {QStringLiteral("quit"), &BackEnd::quit},
-        {QStringLiteral("file"), &BackEnd::file},
+        {QStringLiteral("file"), &BackEnd::file},         {QStringLiteral("pairing"), &BackEnd::pairing},
     };
     return table;
 }
@@ -330,6 +330,21 @@ bool BackEnd::remote(const QStringList& f)
     if (f.size() == 3 && f.at(1) == QLatin1String("channel"))
         m_remote.setChannel(f.at(2).toInt());
     m_remote.broadcast(f.mid(1).join(QLatin1Char('|')));
+    return false;
+}
+
+bool BackEnd::pairing(const QStringList& f)
+{
+    // The answer to the remote control's pairing question.
+    if (f.size() != 3)
+        return false;
+    const QHostAddress sender(f.at(2));
+    if (sender.isNull())
+        return false;
+    if (f.at(1) == QLatin1String("allow"))
+        m_remote.pair(sender);
+    else if (f.at(1) == QLatin1String("refuse"))
+        m_remote.refuse(sender);
     return false;
 }
 

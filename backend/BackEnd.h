@@ -120,6 +120,7 @@ private:
     bool log(const QStringList& f);
     bool remove(const QStringList& f);
     bool remote(const QStringList& f);
+    bool pairing(const QStringList& f);
     bool keepAlive(const QStringList& f);
     bool set(const QStringList& f);
     bool get(const QStringList& f);

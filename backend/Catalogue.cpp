@@ -8,6 +8,42 @@
 
 #include <zlib.h>
 
+#include <cstddef>
+#include <memory>
+
+namespace {
+
+// The stream's state and window, taken from memory this side owns and frees on every path,
+// not from zlib's own allocations: the sanitizers' leak check leaves out what zlib allocates
+// (Qt Network's HTTP thread leaves inflate streams of cut bodies unended, and Qt's frames there
+// have no names to tell them apart), so no allocation of ours may happen beneath zlib's.
+class InflateArena
+{
+public:
+    static voidpf allocate(voidpf opaque, uInt items, uInt size)
+    {
+        auto* arena = static_cast<InflateArena*>(opaque);
+        const size_t bytes = (size_t(items) * size + kAlign - 1) / kAlign * kAlign;
+        if (size != 0 && items > kBytes / size)
+            return Z_NULL;
+        if (bytes > kBytes - arena->m_used)
+            return Z_NULL; // zlib answers Z_MEM_ERROR
+        void* p = arena->m_bytes.get() + arena->m_used;
+        arena->m_used += bytes;
+        return p;
+    }
+    static void release(voidpf, voidpf) {}
+
+private:
+    // The state (about 7 KiB) and the largest window (32 KiB), with room to spare.
+    static constexpr size_t kBytes = 64 * 1024;
+    static constexpr size_t kAlign = alignof(std::max_align_t);
+    std::unique_ptr<char[]> m_bytes{new char[kBytes]};
+    size_t m_used = 0;
+};
+
+} // namespace
+
 bool Catalogue::inflate(const QByteArray& compressed, qint64 limit, const std::function<bool(const char*, int)>& sink)
 {
     // The first four bytes are qCompress's length header: qUncompress allocates by it, so a
@@ -15,7 +51,11 @@ bool Catalogue::inflate(const QByteArray& compressed, qint64 limit, const std::f
     // is handed on as the stream really produces it.
     if (compressed.size() <= 4)
         return false;
+    InflateArena arena;
     z_stream stream{};
+    stream.zalloc = &InflateArena::allocate;
+    stream.zfree = &InflateArena::release;
+    stream.opaque = &arena;
     if (inflateInit(&stream) != Z_OK)
         return false;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData() + 4));

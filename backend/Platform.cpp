@@ -7,6 +7,20 @@
 
 namespace Platform {
 
+UpgradeDelivery upgradeDelivery()
+{
+#if defined(Q_OS_MACOS)
+    return UpgradeDelivery::DiskImage;
+#else
+    return UpgradeDelivery::Package;
+#endif
+}
+
+QString imagePlatform()
+{
+    return QStringLiteral("M");
+}
+
 void openUpgradeImage(const QString& image, const QString& version)
 {
 #if defined(Q_OS_MACOS)

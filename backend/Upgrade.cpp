@@ -2,6 +2,7 @@
 
 #include "backend/Platform.h"
 #include "bridge/Bridge.h"
+#include "bridge/CommandSink.h"
 #include "bridge/ObjectNames.h"
 #include "bridge/Paths.h"
 #include "storage/FileUtil.h"
@@ -10,13 +11,15 @@
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimer>
 
-Upgrade::Upgrade(const QString& version, Torrent& torrent, const Bridge& bridge, const Paths& paths,
-                 QObject* parent)
+Upgrade::Upgrade(const QString& version, Torrent& torrent, const Bridge& bridge, CommandSink& sink,
+                 const Paths& paths, QObject* parent)
     : QObject(parent)
     , m_running(version)
     , m_torrent(torrent)
     , m_bridge(bridge)
+    , m_sink(sink)
     , m_paths(paths)
 {
     connect(&m_torrent, &Torrent::finished, this, [this](const QString& hash) {
@@ -37,8 +40,17 @@ void Upgrade::offer(const QStringList& f)
     }
     if (!(version > m_running))
         return;
-    if (f.at(2) != QLatin1String("M"))
+    if (f.at(2) != Platform::imagePlatform())
         return;
+    if (m_delivery == Platform::UpgradeDelivery::Package) {
+        // The line tells of the release; its image is not this platform's to install.
+        if (version > m_told) {
+            m_told = version;
+            // After the lines the script has queued, the start-up's "busy|stop" among them.
+            QTimer::singleShot(0, this, [this, version] { tell(version); });
+        }
+        return;
+    }
     const QString hash = f.at(3).toLower();
     if (hash == m_torrent.upgradeHash) {
         if (m_torrent.isComplete(hash))
@@ -58,6 +70,10 @@ void Upgrade::offer(const QStringList& f)
 
 void Upgrade::install()
 {
+    if (m_delivery != Platform::UpgradeDelivery::DiskImage) {
+        qDebug() << "UPGRADE REFUSED: this platform installs no image";
+        return;
+    }
     const QString image = m_paths.download + QStringLiteral("/ZEBO_") + m_version + QStringLiteral(".dmg");
     Platform::openUpgradeImage(image, m_version);
     emit quitRequested();
@@ -67,4 +83,13 @@ void Upgrade::arrived()
 {
     m_bridge.callMethod(ObjectName::Upgrade, QStringLiteral("set"), m_version);
     qDebug() << "_got upgrade_";
+}
+
+void Upgrade::tell(const QString& version)
+{
+    qDebug() << "NEW VERSION:" << version;
+    for (const QString& line : {QStringLiteral("busy|setTextA|_NewVersionPackage_") + version,
+                                QStringLiteral("busy|setTextB|"), QStringLiteral("busy|setImage|feedback.svg"),
+                                QStringLiteral("busy|start|message")})
+        m_sink.command(line);
 }

@@ -8,6 +8,17 @@
 #include <QDebug>
 #include <QNetworkInterface>
 #include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+// The senders the user paired, by address.
+const QString kPairedKey = QStringLiteral("remotePaired");
+
+QString allowAction(const QString& address)
+{
+    return QStringLiteral("pairing;allow;") + address;
+}
+} // namespace
 
 Remote::Remote(const Bridge* bridge)
     : m_bridge(bridge)
@@ -106,7 +117,109 @@ void Remote::receive(QByteArray data, const QHostAddress& sender)
         qDebug() << "DATAGRAM REFUSED:" << sender.toString();
         return;
     }
-    dispatch(f);
+    // A neighbour is not yet a remote control: anyone on the network could send this. The
+    // user pairs each sender on this screen first.
+    switch (pairing(sender)) {
+    case Pairing::Paired:
+        dispatch(f);
+        return;
+    case Pairing::Unknown:
+        if (isCommand(f))
+            ask(sender);
+        break;
+    case Pairing::Asking:
+    case Pairing::Refused:
+        break;
+    }
+    qDebug().noquote() << "DATAGRAM DROPPED: not paired:" << addressText(sender);
+}
+
+QString Remote::addressText(const QHostAddress& sender)
+{
+    const QHostAddress v4(sender.toIPv4Address());
+    return (sender.protocol() == QAbstractSocket::IPv6Protocol && !v4.isNull() ? v4 : sender).toString();
+}
+
+Remote::Pairing Remote::pairing(const QHostAddress& sender) const
+{
+    const QString address = addressText(sender);
+    if (QSettings().value(kPairedKey).toStringList().contains(address))
+        return Pairing::Paired;
+    if (m_refused.contains(address))
+        return Pairing::Refused;
+    // The question stays open until it is answered; should another prompt have taken the
+    // overlay meanwhile, the sender's next command asks again.
+    if (m_asking == address && m_bridge
+        && m_bridge->getProperty(ObjectName::Busy, QStringLiteral("visible")).toBool()
+        && m_bridge->getProperty(ObjectName::Busy, QStringLiteral("m_actionOk")).toString() == allowAction(address))
+        return Pairing::Asking;
+    return Pairing::Unknown;
+}
+
+void Remote::ask(const QHostAddress& sender)
+{
+    const Bridge* b = m_bridge;
+    if (!b)
+        return;
+    const QString address = addressText(sender);
+    // Never over a prompt or progress of the user's own: the sender asks again with its next
+    // command once the overlay is free.
+    if (b->getProperty(ObjectName::Busy, QStringLiteral("visible")).toBool()) {
+        qDebug() << "REMOTE PAIRING WAITS: the overlay is in use";
+        return;
+    }
+    qDebug().noquote() << "REMOTE PAIRING ASKED:" << address << "channel" << m_channel;
+    m_asking = address;
+    b->callMethod(ObjectName::Busy, QStringLiteral("setTextA"),
+                  QStringLiteral("_RemotePair?_") + address + QLatin1Char(' ') + m_channel);
+    b->callMethod(ObjectName::Busy, QStringLiteral("setTextB"), QString());
+    b->callMethod(ObjectName::Busy, QStringLiteral("setImage"), QStringLiteral("wifi.svg"));
+    b->callMethod(ObjectName::Busy, QStringLiteral("setActionOk"), allowAction(address));
+    b->callMethod(ObjectName::Busy, QStringLiteral("setActionCancel"), QStringLiteral("pairing;refuse;") + address);
+    b->callMethod(ObjectName::Busy, QStringLiteral("start"), QStringLiteral("yesno"));
+}
+
+void Remote::pair(const QHostAddress& sender)
+{
+    const QString address = addressText(sender);
+    QSettings settings;
+    QStringList paired = settings.value(kPairedKey).toStringList();
+    if (!paired.contains(address)) {
+        paired << address;
+        settings.setValue(kPairedKey, paired);
+    }
+    m_refused.remove(address);
+    if (m_asking == address)
+        m_asking.clear();
+    qDebug().noquote() << "REMOTE PAIRED:" << address;
+}
+
+void Remote::refuse(const QHostAddress& sender)
+{
+    const QString address = addressText(sender);
+    m_refused.insert(address);
+    if (m_asking == address)
+        m_asking.clear();
+    qDebug().noquote() << "REMOTE REFUSED:" << address;
+}
+
+bool Remote::isCommand(const QStringList& f)
+{
+    static const QStringList buttons{QStringLiteral("play"), QStringLiteral("forward"), QStringLiteral("backward"),
+                                     QStringLiteral("fullscreen"), QStringLiteral("program")};
+    static const QStringList values{QStringLiteral("volume"), QStringLiteral("position"), QStringLiteral("tab")};
+    const QString& verb = f.at(1);
+    switch (f.size()) {
+    case 2:
+        return buttons.contains(verb);
+    case 3:
+        // A sender switching to this channel says so; a receiver announcing itself asks nothing.
+        return values.contains(verb) || (verb == QLatin1String("channel") && f.at(2).toInt() > 0);
+    case 6:
+        return verb == QLatin1String("show");
+    default:
+        return false;
+    }
 }
 
 void Remote::dispatch(const QStringList& f)
@@ -122,7 +235,14 @@ void Remote::dispatch(const QStringList& f)
         }
         emit showRequested(f.at(3), f.at(4), f.at(5), f.at(2).toLower());
     } else if (f.size() == 3 && verb == QLatin1String("volume")) {
-        b->setProperty(ObjectName::Volume, QStringLiteral("m_value"), f.at(2).toDouble());
+        // A number from 0 to 1, as the sender's slider sends it; anything else would mute.
+        bool ok = false;
+        const double volume = f.at(2).toDouble(&ok);
+        if (!ok || !(volume >= 0.0 && volume <= 1.0)) {
+            qDebug().noquote() << "VOLUME REFUSED:" << f.at(2);
+            return;
+        }
+        b->setProperty(ObjectName::Volume, QStringLiteral("m_value"), volume);
     } else if (f.size() == 3 && verb == QLatin1String("position")) {
         b->setProperty(ObjectName::Position, QStringLiteral("m_value"), f.at(2).toDouble());
         b->callMethod(ObjectName::Position, QStringLiteral("m_pressedChanged"));

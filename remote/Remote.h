@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUdpSocket>
 
@@ -34,6 +35,19 @@ public:
     // One received datagram, as readyRead() hands it on.
     void receive(QByteArray data, const QHostAddress& sender);
 
+    // The user's answer to the pairing question about a sender: a paired sender is remembered
+    // in the settings, a refused one is not asked about again in this run.
+    void pair(const QHostAddress& sender);
+    void refuse(const QHostAddress& sender);
+
+    enum class Pairing {
+        Unknown, // never answered: its first command asks the user
+        Asking,  // the question about it is open
+        Paired,  // its commands act
+        Refused, // refused in this run: its datagrams are dropped
+    };
+    Pairing pairing(const QHostAddress& sender) const;
+
 signals:
     // A paired sender asks for this episode to be found and played.
     void showRequested(const QString& id, const QString& episode, const QString& date, const QString& hash);
@@ -44,6 +58,11 @@ public slots:
 
 private:
     void dispatch(const QStringList& f);
+    // Whether the datagram's fields are a command this receiver would act on (or a sender
+    // announcing its channel): only those ask the user about an unknown sender.
+    static bool isCommand(const QStringList& f);
+    static QString addressText(const QHostAddress& sender);
+    void ask(const QHostAddress& sender);
     const Bridge* m_bridge;
 
     QUdpSocket m_socket;
@@ -51,4 +70,7 @@ private:
     QString m_channel = QStringLiteral("0");
     bool m_receiving = false;
     QHostAddress m_statsAddress;
+    // The sender the pairing question is open about, one at a time; empty when none is.
+    QString m_asking;
+    QSet<QString> m_refused;
 };

@@ -5,6 +5,7 @@
 #include "ProgramHome.h"
 
 #include "BackEndFixture.h"
+#include "app/CommandLine.h"
 #include "app/InstanceChannel.h"
 #include "CommandLog.h"
 #include "MediaFixture.h"
@@ -13,6 +14,7 @@
 #include "stream/episode/Monitor.h"
 #include "stream/episode/NowPlaying.h"
 #include "stream/torrent/TorrentHandles.h"
+#include "stream/torrent/TorrentLink.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -26,7 +28,13 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Magnet links and .torrent files from outside the program: bad ones get a message and change
 // nothing, good ones play on the loopback swarm, given to the program at its start or handed to
@@ -113,7 +121,7 @@ private slots:
         QTest::newRow("cut torrent file") << "@cut" << badFile << false;
         QTest::newRow("missing file") << "@missing" << missing << false;
         QTest::newRow("folder") << "@folder" << missing << false;
-        // Not regular files: refused before they are opened, so the window never waits on them.
+        // Not regular files: opened without waiting and refused, so the window never waits on them.
         QTest::newRow("FIFO") << "@fifo" << badFile << false;
         QTest::newRow("device") << "/dev/zero" << badFile << false;
         // A good link, in a window used as a remote control, which plays nothing itself.
@@ -188,6 +196,126 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(QString, handed);
         QCOMPARE(InstanceChannel::normalised(argument), handed);
+    }
+
+    // The path turns from a regular file into a FIFO and back, again and again, while it is
+    // read: every read ends with what it found there, the torrent or a refusal, and none waits
+    // for a writer. Should one wait all the same, the watchdog opens the FIFO's other end after
+    // ten seconds, so that the test fails instead of hanging.
+    void fileSwappedWithFifo()
+    {
+        Seeder seeder;
+        QByteArray bytes;
+        const QString hash = seeder.seed(media.filePath("episode.mp4"), 1024 * 1024, &bytes);
+        QTemporaryDir files;
+        const QByteArray file = QFile::encodeName(files.filePath("real.torrent"));
+        const QByteArray fifo = QFile::encodeName(files.filePath("pipe"));
+        const QByteArray spare = QFile::encodeName(files.filePath("next"));
+        const QString path = files.filePath("episode.torrent");
+        const QByteArray encoded = QFile::encodeName(path);
+        QVERIFY(writeFile(file, bytes));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QCOMPARE(::link(file.constData(), encoded.constData()), 0);
+
+        using Clock = std::chrono::steady_clock;
+        std::atomic<bool> done{false};
+        std::atomic<bool> blocked{false};
+        std::atomic<Clock::rep> readingSince{0};
+        // Each swap replaces the path in one step (rename), so it always names one or the other.
+        // (A rename onto a link of the same file does nothing and leaves the spare name behind.)
+        std::thread swapper([&] {
+            for (int i = 1; !done; ++i) {
+                ::unlink(spare.constData());
+                if (::link((i % 2 ? fifo : file).constData(), spare.constData()) == 0)
+                    ::rename(spare.constData(), encoded.constData());
+            }
+        });
+        std::thread watchdog([&] {
+            while (!done) {
+                const Clock::rep since = readingSince;
+                if (since && Clock::now().time_since_epoch().count() - since
+                                 > std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(10)).count()) {
+                    blocked = true;
+                    const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        int torrents = 0;
+        int refused = 0;
+        int other = -1;
+        for (int i = 0; i < 3000 && !blocked && other < 0; ++i) {
+            readingSince = Clock::now().time_since_epoch().count();
+            const TorrentLink link = TorrentLink::read(path);
+            readingSince = 0;
+            if (link.isValid() && link.hash == hash)
+                ++torrents;
+            else if (link.problem == TorrentLink::BadTorrent)
+                ++refused;
+            else
+                other = link.problem;
+        }
+        done = true;
+        swapper.join();
+        watchdog.join();
+        QVERIFY2(!blocked, "a read waited on the FIFO");
+        QCOMPARE(other, -1);
+        // Both kinds were met, or the loop tested nothing.
+        QVERIFY(torrents > 0);
+        QVERIFY(refused > 0);
+    }
+
+    // A path crosses from the command line, or from a second start over the instance channel,
+    // to the opener exactly as it was given: white space at either end and line breaks are
+    // part of a file's name.
+    void pathAsGiven_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("handedOver");
+        const QList<QPair<const char*, QString>> names{{"line break", "an\nepisode.torrent"},
+                                                       {"trailing space", "episode.torrent "},
+                                                       {"tab", "an\tepisode.torrent"},
+                                                       {"leading space", " episode.torrent"}};
+        for (const auto& name : names) {
+            QTest::addRow("%s, first start", name.first) << name.second << false;
+            QTest::addRow("%s, handed over", name.first) << name.second << true;
+        }
+    }
+    void pathAsGiven()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, handedOver);
+        Seeder seeder;
+        QByteArray bytes;
+        const QString hash = seeder.seed(media.filePath("episode.mp4"), 1024 * 1024, &bytes);
+        QTemporaryDir files;
+        const QString path = files.filePath(name);
+        QVERIFY(writeFile(path, bytes));
+        startScene();
+
+        // As main() hands the argument on.
+        const QByteArray local = path.toLocal8Bit();
+        const char* argv[] = {"zebo", local.constData()};
+        const QString argument = InstanceChannel::normalised(CommandLine::parse(2, argv).argument);
+        QCOMPARE(argument, path);
+        if (handedOver) {
+            InstanceChannel channel(files.filePath("channel"));
+            QVERIFY(channel.listen());
+            QSignalSpy received(&channel, &InstanceChannel::received);
+            connect(&channel, &InstanceChannel::received, fixture.backEnd,
+                    [this](const QString& link) { fixture.backEnd->command("open|link|" + link); });
+            std::atomic<bool> sent{false};
+            std::thread second([&] { sent = InstanceChannel::send(files.filePath("channel"), argument, 30000); });
+            QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 30000);
+            second.join();
+            QVERIFY(sent);
+            QCOMPARE(received.at(0).at(0).toString(), path);
+        } else {
+            fixture.backEnd->command("open|start|" + argument);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.backEnd->m_monitor.watching(hash), 30000);
     }
 
     // A .torrent file plays from its own metadata, as an episode of no programme.

@@ -5,6 +5,7 @@
 #include "HttpServer.h"
 #include "Seeder.h"
 #include "backend/BackEnd.h"
+#include "backend/Platform.h"
 #include "storage/FileUtil.h"
 
 #include <QDesktopServices>
@@ -68,6 +69,9 @@ private slots:
         engine = fixture.engine;
         backEnd = fixture.backEnd;
         engine->rootObjects().first()->setProperty("m_log", QVariantList());
+        // The disk image's way (macOS), whatever platform the tests run on; packageNotice takes
+        // this platform's own.
+        backEnd->m_upgrade.m_delivery = Platform::UpgradeDelivery::DiskImage;
     }
     void cleanup()
     {
@@ -135,6 +139,60 @@ private slots:
         QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(quit.count(), 1);
         QCOMPARE(catcher.urls.value(0), QUrl::fromLocalFile(backEnd->m_pathDownload));
+    }
+
+    // Where the package comes from a package manager, a newer version is told in the window,
+    // once a run, with its number and where to update from, and a single button; no image is
+    // fetched, nothing is cleaned up, and nothing quits.
+    void packageNotice()
+    {
+#if defined(Q_OS_LINUX)
+        QCOMPARE(Platform::upgradeDelivery(), Platform::UpgradeDelivery::Package);
+#endif
+        fixture.stop();
+        QSettings().setValue("deployment/dataServer", server->base());
+        QVERIFY(fixture.start(BackEndFixture::mainScene()));
+        engine = fixture.engine;
+        backEnd = fixture.backEnd;
+        backEnd->m_upgrade.m_delivery = Platform::UpgradeDelivery::Package;
+        backEnd->command("busy|stop");
+        QObject* busy = backEnd->find("_BUSY_");
+        QSignalSpy quit(engine, &QQmlEngine::quit);
+        touch("ZEBO_0.90.dmg");
+        // An image is on offer in the swarm: it must not be fetched.
+        QTemporaryDir images;
+        const QString image = images.filePath("ZEBO_1.0.dmg");
+        QVERIFY(Seeder::makeFile(image, 300 * 1024, 3));
+        Seeder seeder;
+        const QString hash = seeder.seed(image, 64 * 1024);
+        server->requests.clear();
+
+        script("U|1.0|M|" + hash);
+        seeder.connectTo(backEnd->m_torrent.listenPort());
+        QTRY_VERIFY(busy->property("visible").toBool());
+        QCOMPARE(busy->property("m_textA").toString(),
+                 QString("새 버전 1.0이(가) 나왔습니다. 설치한 곳(패키지 관리자)에서 업데이트하세요."));
+        QObject* ok = busy->property("m_b_ok").value<QObject*>();
+        QObject* close = busy->property("m_b_cancel").value<QObject*>();
+        QVERIFY(!ok->property("visible").toBool());
+        QVERIFY(close->property("visible").toBool());
+        QVERIFY(!backEnd->m_torrent.contains(hash));
+        QVERIFY(backEnd->m_torrent.upgradeHash.isEmpty());
+        QCOMPARE(server->requests, QStringList{"/c"});
+        QCOMPARE(downloads(), QStringList{"ZEBO_0.90.dmg"});
+        QVERIFY(!backEnd->find("_UPGRADE_")->property("visible").toBool());
+
+        QVERIFY(QMetaObject::invokeMethod(close, "clickFinished"));
+        QTRY_VERIFY(!busy->property("visible").toBool());
+        // The hourly script names it again: told once is enough. A stray "upgrade" line
+        // installs nothing and does not quit.
+        script("U|1.0|M|" + hash);
+        backEnd->command("upgrade");
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(backEnd->m_queue.lines().isEmpty());
+        QVERIFY(!busy->property("visible").toBool());
+        QCOMPARE(quit.count(), 0);
+        QVERIFY(!backEnd->m_torrent.contains(hash));
     }
 };
 

@@ -52,7 +52,7 @@ for _ in $(seq 1 100); do [ -f "$WORK/ready" ] && break; sleep 0.2; done
 # The receiver shares its address with the publisher's seeder, a swarm on one address: without
 # localSwarm a connection to itself, learnt through the seeder's DHT node, gets that address
 # banned, and the seeder with it.
-profile() { # host channel channel-index
+profile() { # host channel channel-index [paired sender]
   local dir="$WORK/$1"
   mkdir -p "$dir/config/NORL" "$dir/data" "$dir/movies"
   cat > "$dir/config/NORL/ZEBO.conf" <<CONF
@@ -60,6 +60,7 @@ profile() { # host channel channel-index
 cacheLocation=$dir/movies
 remoteChannel=$2
 remoteChannelIndex=$3
+remotePaired=${4:-}
 showHelp=0
 
 [deployment]
@@ -75,7 +76,8 @@ lsd=false
 CONF
 }
 profile sender 1 4
-profile receiver -1 1
+# The user paired the sender on the receiver's screen in an earlier run.
+profile receiver -1 1 10.199.0.1
 
 display() { local n=$1; while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done; echo "$n"; }
 DA=$(display 70); Xvfb ":$DA" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & PIDS+=($!)

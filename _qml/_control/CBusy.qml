@@ -163,17 +163,19 @@ Rectangle {
         // Work under way pulses until it ends; a question or a notice draws the eye with a few
         // pulses and then stays still, so that a prompt left open costs no drawing.
         i_busy_pulse.stop()
-        i_busy_pulse.loops = (mode === "okcancel" || mode === "retry" || mode === "message") ? 2 : Animation.Infinite
+        i_busy_pulse.loops = (mode === "okcancel" || mode === "yesno" || mode === "retry" || mode === "message")
+                             ? 2 : Animation.Infinite
         i_busy_pulse.restart()
         if (mode === "search")
             layout(true, true, true)
-        else if (mode === "okcancel" || mode === "retry")
+        else if (mode === "okcancel" || mode === "yesno" || mode === "retry")
             layout(false, true, true)
         else if (mode === "message" || mode === "cancel")
             layout(false, false, true)
         else if (mode === "wait")
             layout(false, false, false)
-        i_busy_cancel.m_text = T.t(mode === "message" ? "Close" : mode === "retry" ? "Exit" : "Cancel")
+        i_busy_cancel.m_text = T.t(mode === "message" ? "Close" : mode === "retry" ? "Exit" : mode === "yesno" ? "No"
+                                                                                                  : "Cancel")
         i_busy_ok.m_text = T.t(mode === "retry" ? "Retry" : "Yes")
         if (visible)
             i_main_cursor.overlayChanged() // another prompt in the same overlay
@@ -229,7 +231,9 @@ Rectangle {
         var tail = rest.substring(first).replace(/^[._\s-]+/, "").replace(/[\s]+/g, " ").replace(/^[._ -]+/, "")
         return [title, episode, date, quality, tail]
     }
-    // The key between the first two underscores is shown in Korean; prefix and suffix stay.
+    // The key between the first two underscores is shown in Korean; prefix and suffix stay. A
+    // text with places (%1, %2, ...) takes the suffix instead, split at spaces, the last place
+    // the rest: "_Key_a b" fills %1 with a and %2 with b.
     function resolve(s) {
         s = String(s)
         var i = s.indexOf("_")
@@ -238,7 +242,20 @@ Rectangle {
         var j = s.indexOf("_", i + 1)
         if (j <= i + 1)
             return s
-        return s.substring(0, i) + T.t(s.substring(i + 1, j)) + s.substring(j + 1)
+        var text = T.t(s.substring(i + 1, j))
+        var rest = s.substring(j + 1)
+        var places = 0
+        while (text.indexOf("%" + (places + 1)) >= 0)
+            ++places
+        if (places === 0)
+            return s.substring(0, i) + text + rest
+        for (var k = 1; k <= places; ++k) {
+            var space = k < places ? rest.indexOf(" ") : -1
+            var value = space < 0 ? rest : rest.substring(0, space)
+            rest = space < 0 ? "" : rest.substring(space + 1)
+            text = text.split("%" + k).join(value)
+        }
+        return s.substring(0, i) + text
     }
     function setTextA(s) { i_busy_text_a.text = resolve(s) }
     function setTextB(s) { i_busy_text_b.text = s }

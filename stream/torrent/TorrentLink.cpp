@@ -11,6 +11,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <libtorrent/add_torrent_params.hpp>
 #include <libtorrent/magnet_uri.hpp>
 #include <libtorrent/session.hpp>
@@ -48,6 +53,7 @@ std::shared_ptr<lt::torrent_info> parseTorrent(const QByteArray& bytes, QString*
 
 TorrentLink TorrentLink::read(const QString& argument)
 {
+    // Links are recognised with the white space around them ignored; paths are taken as given.
     const QString text = argument.trimmed();
     if (text.startsWith(QLatin1String("magnet:"), Qt::CaseInsensitive))
         return fromMagnet(text);
@@ -67,7 +73,8 @@ TorrentLink TorrentLink::read(const QString& argument)
         link.problem = NotALink;
         return link;
     }
-    return fromFile(text);
+    // A file's name may begin or end with white space of its own.
+    return fromFile(argument);
 }
 
 TorrentLink TorrentLink::fromMagnet(const QString& uri)
@@ -112,35 +119,44 @@ TorrentLink TorrentLink::fromMagnet(const QString& uri)
 TorrentLink TorrentLink::fromFile(const QString& path)
 {
     TorrentLink link;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isDir()) {
-        link.problem = MissingFile;
+    link.problem = MissingFile;
+    if (path.isEmpty())
+        return link;
+    // Opened before it is looked at, and looked at through the descriptor: a check on the path
+    // followed by a blocking open could find a FIFO there by then and wait for a writer that
+    // never comes. O_NONBLOCK makes the open of a FIFO or a device return at once; only a
+    // regular file is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return link;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
         return link;
     }
     link.problem = BadTorrent;
-    // Only a regular file, looked at before it is opened: opening a FIFO waits for a writer
-    // that may never come, and a device such as /dev/zero never ends.
-    if (!info.isFile()) {
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
         qDebug() << "TORRENT FILE REFUSED: not a regular file";
         return link;
     }
-    QFile file(path);
-    if (info.size() > kMaxTorrentBytes)
-        return link;
-    if (!file.open(QIODevice::ReadOnly)) {
-        link.problem = MissingFile;
-        return link;
-    }
-    // Read no further than the cap, should the file have grown or been swapped meanwhile, and
-    // a slice at a time: read(n) allocates all n bytes first, 16 MiB for a file of a few KiB.
+    // Read no further than the cap, should the file have grown meanwhile, and a slice at a
+    // time: a buffer of the whole cap would be 16 MiB for a file of a few KiB.
     QByteArray bytes;
-    while (bytes.size() <= kMaxTorrentBytes) {
-        const QByteArray slice = file.read(64 * 1024);
-        if (slice.isEmpty())
+    bool failed = st.st_size > kMaxTorrentBytes;
+    char slice[64 * 1024];
+    while (!failed && bytes.size() <= kMaxTorrentBytes) {
+        const ssize_t n = ::read(fd, slice, sizeof slice);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failed = true;
+        if (n <= 0)
             break;
-        bytes += slice;
+        bytes.append(slice, int(n));
     }
-    if (bytes.size() > kMaxTorrentBytes)
+    ::close(fd);
+    if (failed || bytes.size() > kMaxTorrentBytes)
         return link;
     QString error;
     const std::shared_ptr<lt::torrent_info> info2 = parseTorrent(bytes, &error);

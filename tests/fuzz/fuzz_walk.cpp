@@ -34,28 +34,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)proxied;
-    static FuzzSearch search(b);
-    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char*>(data), int(size)).split('\0');
+    {
+        // Made and destroyed with each input, its network manager and the manager's thread with
+        // it: a search kept for the whole run carried memory from one input into the next, and
+        // libFuzzer took that for memory gathered in a global state and stopped checking each
+        // input for leaks.
+        FuzzSearch search(b);
+        const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char*>(data), int(size)).split('\0');
 
-    search.m_results.init(fuzzScratch() + QStringLiteral("/walk"), 1024);
-    search.m_results.clear();
-    search.m_id.clear();
-    search.m_hash.clear();
-    search.m_title = QStringLiteral("MY SHOW");
-    search.m_date = QStringLiteral("180715");
-    search.m_episode = (size & 1) ? QStringLiteral("23-24") : QStringLiteral("7");
-    search.m_skipHosts = QStringList{QStringLiteral("skip.example")};
-    search.m_auto = true;
-    search.m_page = 0;
-    search.answer(parts.first());
-    search.gotSearchResults();
-    for (int i = 1; i < parts.size() && search.isBusy(); ++i) {
-        search.answer(parts.at(i));
-        search.gotPage();
+        search.m_results.init(fuzzScratch() + QStringLiteral("/walk"), 1024);
+        search.m_results.clear();
+        search.m_title = QStringLiteral("MY SHOW");
+        search.m_date = QStringLiteral("180715");
+        search.m_episode = (size & 1) ? QStringLiteral("23-24") : QStringLiteral("7");
+        search.m_skipHosts = QStringList{QStringLiteral("skip.example")};
+        search.m_auto = true;
+        search.m_page = 0;
+        search.answer(parts.first());
+        search.gotSearchResults();
+        for (int i = 1; i < parts.size() && search.isBusy(); ++i) {
+            search.answer(parts.at(i));
+            search.gotPage();
+        }
+        search.stop();
+        if (search.m_hash.size() == 40)
+            b->m_torrent.removeByHash(search.m_hash, true);
     }
-    search.stop();
-    if (search.m_hash.size() == 40)
-        b->m_torrent.removeByHash(search.m_hash, true);
     b->m_playback.cancelPending();
     b->settle();
     return 0;

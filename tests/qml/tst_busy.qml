@@ -61,7 +61,11 @@ TestCase {
             { tag: "prefix kept", s: "410_E_", shown: "410회" },
             { tag: "single underscore", s: "a_b", shown: "a_b" },
             { tag: "adjacent underscores", s: "__Quit_", shown: "__Quit_" },
-            { tag: "no key", s: "RUNNING MAN", shown: "RUNNING MAN" }
+            { tag: "no key", s: "RUNNING MAN", shown: "RUNNING MAN" },
+            { tag: "one place", s: "_NewVersionPackage_1.0",
+              shown: "새 버전 1.0이(가) 나왔습니다. 설치한 곳(패키지 관리자)에서 업데이트하세요." },
+            { tag: "two places", s: "_RemotePair?_192.168.0.7 2",
+              shown: "192.168.0.7에서 채널 2의 리모컨 연결을 요청합니다. 허용하시겠습니까?" }
         ]
     }
     function test_textKeys(data) {
@@ -82,6 +86,7 @@ TestCase {
         return [
             { tag: "search", list: true, ok: true, cancel: true, caption: "취소" },
             { tag: "okcancel", list: false, ok: true, cancel: true, caption: "취소" },
+            { tag: "yesno", list: false, ok: true, cancel: true, caption: "아니오" },
             { tag: "message", list: false, ok: false, cancel: true, caption: "닫기" },
             { tag: "cancel", list: false, ok: false, cancel: true, caption: "취소" },
             { tag: "wait", list: false, ok: false, cancel: false, caption: "취소" }
