@@ -87,9 +87,8 @@ void Upgrade::arrived()
 
 void Upgrade::tell(const QString& version)
 {
+    // The TV page's new-version mark, as where an image comes: a notice over the window at every
+    // start would stand between the viewer and the episode reopening.
     qDebug() << "NEW VERSION:" << version;
-    for (const QString& line : {QStringLiteral("busy|setTextA|_NewVersionPackage_") + version,
-                                QStringLiteral("busy|setTextB|"), QStringLiteral("busy|setImage|feedback.svg"),
-                                QStringLiteral("busy|start|message")})
-        m_sink.command(line);
+    m_bridge.callMethod(ObjectName::Upgrade, QStringLiteral("setPackage"), version);
 }

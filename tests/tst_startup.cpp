@@ -95,7 +95,7 @@ private slots:
             row(button, {"clicked()"});
         row("_PAGE_TV_", {"eject()", "message(QVariant,QVariant)"});
         row("_MESSAGE_", {"set(QVariant)"});
-        row("_UPGRADE_", {"set(QVariant)"});
+        row("_UPGRADE_", {"set(QVariant)", "setPackage(QVariant)"});
         row("_PAGE_BROWSE_", {"update(QVariant)", "unsetHasNew(QVariant,QVariant)"});
         row("_PAGE_PROGRAM_", {"update(QVariant,QVariant)", "m_id"});
         row("_PAGE_HISTORY_", {"update(QVariant)", "add(QVariant,QVariant)"});

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include <QQuickItem>
+
 #include "BackEndFixture.h"
 
 #include "HttpServer.h"
@@ -169,6 +171,13 @@ private slots:
 
         script("U|1.0|M|" + hash);
         seeder.connectTo(backEnd->m_torrent.listenPort());
+        // The TV page's mark tells of it; a click on it says where the upgrade comes from.
+        QObject* mark = backEnd->find("_UPGRADE_");
+        QTRY_COMPARE(mark->property("m_version").toString(), QString("1.0"));
+        QVERIFY(mark->property("m_package").toBool());
+        QVERIFY(qobject_cast<QQuickItem*>(mark)->isVisible() == qobject_cast<QQuickItem*>(mark)->parentItem()->isVisible());
+        QVERIFY(!busy->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(mark, "clickFinished"));
         QTRY_VERIFY(busy->property("visible").toBool());
         QCOMPARE(busy->property("m_textA").toString(),
                  QString("새 버전 1.0이(가) 나왔습니다. 설치한 곳(패키지 관리자)에서 업데이트하세요."));
@@ -180,7 +189,7 @@ private slots:
         QVERIFY(backEnd->m_torrent.upgradeHash.isEmpty());
         QCOMPARE(server->requests, QStringList{"/c"});
         QCOMPARE(downloads(), QStringList{"ZEBO_0.90.dmg"});
-        QVERIFY(!backEnd->find("_UPGRADE_")->property("visible").toBool());
+        QVERIFY(!mark->property("visible").toBool());
 
         QVERIFY(QMetaObject::invokeMethod(close, "clickFinished"));
         QTRY_VERIFY(!busy->property("visible").toBool());

@@ -266,11 +266,28 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 m_source: "qrc:/_img/feedback.svg"
                 m_image.scale: i_main.m_dt ? 1.2 : 1.5
+                // Where the platform's package manager brings upgrades: the mark says which
+                // version, and where it comes from, and installs nothing.
+                property bool m_package: false
                 function set(version) {
                     m_version = version
+                    m_package = false
+                    visible = true
+                }
+                function setPackage(version) {
+                    m_version = version
+                    m_package = true
                     visible = true
                 }
                 onClickFinished: {
+                    visible = false
+                    if (m_package) {
+                        i_main.command("busy|setTextA|_NewVersionPackage_" + m_version)
+                        i_main.command("busy|setTextB|")
+                        i_main.command("busy|setImage|feedback.svg")
+                        i_main.command("busy|start|message")
+                        return
+                    }
                     i_main.command("busy|setTextA|_NewVersion?_")
                     i_main.command("busy|setTextB|")
                     i_main.command("busy|setImage|feedback.svg")
