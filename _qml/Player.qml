@@ -59,6 +59,8 @@ Rectangle {
     property string m_audioLanguage: ""
     property string m_subtitleLanguage: ""
     readonly property int m_position: m_player ? m_player.position : 0
+    // The length of the file open, kept past its end.
+    property int m_length: 0
 
     CRow {
         id: i_player_row
@@ -102,8 +104,10 @@ Rectangle {
                 id: i_player_time
                 objectName: "_TIME_"
                 anchors.fill: parent
-                // Elapsed and total time, whenever a file is open.
+                // Elapsed and total time, whenever a file is open; at the end, the whole of it (the
+                // player forgets the length of a file it has closed).
                 text: i_player_bar.m_fileName === "" || !i_player_bar.m_player || i_main.m_rm ? ""
+                      : i_page_tv.m_ended ? i_player_bar.clock(i_player_bar.m_length) + " / " + i_player_bar.clock(i_player_bar.m_length)
                       : i_player_bar.clock(i_player_bar.m_position) + " / " + i_player_bar.clock(i_player_bar.m_player.duration)
                 color: "white"
                 horizontalAlignment: Text.AlignHCenter
@@ -345,6 +349,8 @@ Rectangle {
         }
         function onDurationChanged() {
             var p = i_player_bar.m_player
+            if (p.duration > 0)
+                i_player_bar.m_length = p.duration
             if (p.duration > 0 && !i_player_position.m_pressed)
                 i_player_position.m_value = p.position / p.duration
         }

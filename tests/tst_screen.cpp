@@ -217,6 +217,9 @@ private slots:
         QCOMPARE(videos.size(), 2);
         QObject* offer = backEnd->find("_NEXT_EPISODE_");
         QTRY_VERIFY_WITH_TIMEOUT(offer->property("visible").toBool(), 60000);
+        // Ended, the bar tells the whole length, not "0:00 / 0:00".
+        const QString time = ScreenSampler(fixture.engine).text("_TIME_");
+        QVERIFY2(time == "0:06 / 0:06" || time == "0:05 / 0:05", qPrintable(time));
         QCOMPARE(VideoFiles::progress(backEnd->m_torrent, hash).value(videos.at(1).index), qint64(0));
         const QString text = backEnd->getProperty("_NEXT_EPISODE_TEXT_", "text").toString();
         QVERIFY2(text.startsWith(QString::fromUtf8("다음 파일 Show.S01E02.mp4")), qPrintable(text));
