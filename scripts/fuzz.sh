@@ -77,7 +77,7 @@ done
 wait
 
 failed=()
-printf '%-10s %12s %8s %7s %7s %8s  %s\n' target executions exec/s cov ft "rss MB" result
+printf '%-10s %12s %8s %7s %7s %8s %6s  %s\n' target executions exec/s cov ft "rss MB" leaks result
 for name in "${TARGETS[@]}"; do
   log=build-asan/fuzz/$name.log
   rc=$(cat "build-asan/fuzz/$name.rc" 2>/dev/null || echo 1)
@@ -87,12 +87,19 @@ for name in "${TARGETS[@]}"; do
   status=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -n1 || true)
   cov=$(grep -o 'cov: [0-9]*' <<<"$status" | grep -o '[0-9]*' || true)
   ft=$(grep -o 'ft: [0-9]*' <<<"$status" | grep -o '[0-9]*' || true)
+  # libFuzzer gives up the check after each input when the target's memory keeps growing: the
+  # run then says so, and only the end of the run is still checked.
+  leaks=off
+  if [ "$LEAKS" = 1 ]; then
+    leaks=on
+    if grep -q 'libFuzzer disabled leak detection' "$log"; then leaks=gaveup; fi
+  fi
   result=ok
   if [ "$rc" -ne 0 ]; then
     result="FAILED, see $log"
     failed+=("$name")
   fi
-  printf '%-10s %12s %8s %7s %7s %8s  %s\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${rss:-?}" "$result"
+  printf '%-10s %12s %8s %7s %7s %8s %6s  %s\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${rss:-?}" "$leaks" "$result"
 done
 if [ "${#failed[@]}" -gt 0 ]; then
   for name in "${failed[@]}"; do

@@ -43,7 +43,7 @@ void Playback::found(const Episode& episode, bool published)
     m_published = published;
     m_peers.clear();
     m_lookups = 0;
-    switch (m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, published)) {
+    switch (m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, published, true)) {
     case 0:
         m_sink.command(QStringLiteral("busy|stop"));
         break;
@@ -77,6 +77,9 @@ void Playback::handOver()
     // episode from what streams: the episode must stream before them (a link's name, its dn,
     // was lost otherwise whenever the file was named differently).
     const QString previous = m_streaming.hash;
+    // Its files wait for the monitor's choice: by default the library would fetch them all, in
+    // order, meanwhile (an archive before the episode).
+    m_torrent.holdFiles(m_pending.hash);
     m_handedOver = m_pending;
     m_pending = Episode();
     m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
@@ -214,7 +217,7 @@ void Playback::checkDht()
     const Episode episode = m_pending;
     m_torrent.removeByHash(episode.hash, false);
     m_pending = episode;
-    m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, m_published);
+    m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, m_published, true);
     m_dhtCheck.start(kDhtCheckMs);
 }
 

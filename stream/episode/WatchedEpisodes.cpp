@@ -90,7 +90,7 @@ void WatchedEpisodes::queue(const QString& hash, const QString& pause)
     if (h != m_playback.streamHash() || !m_monitor.watching(h)) {
         if (m_playback.streamHash() != h)
             m_torrent.removeByHash(m_playback.streamHash(), false);
-        m_torrent.addByHash(h, m_paths.cache + QLatin1Char('/') + h, m_catalogue.isPublished(h, id));
+        m_torrent.addByHash(h, m_paths.cache + QLatin1Char('/') + h, m_catalogue.isPublished(h, id), true);
         Episode e;
         e.hash = h;
         e.id = id;
@@ -110,7 +110,7 @@ void WatchedEpisodes::last()
     if (hash == m_playback.streamHash() || hash.size() != 40)
         return;
     const QString id = settings.value(QStringLiteral("lastProgram")).toString();
-    m_torrent.addByHash(hash, m_paths.cache + QLatin1Char('/') + hash, m_catalogue.isPublished(hash, id));
+    m_torrent.addByHash(hash, m_paths.cache + QLatin1Char('/') + hash, m_catalogue.isPublished(hash, id), true);
     const QJsonObject r = m_playLog.record(hash);
     Episode e;
     e.hash = hash;

@@ -322,7 +322,7 @@ lt::torrent_handle TorrentHandles::find(Torrent& torrent, const QString& hash)
     return session->find_torrent(id);
 }
 
-int Torrent::addByHash(QString hash, QString savePath, bool published)
+int Torrent::addByHash(QString hash, QString savePath, bool published, bool held)
 {
     if (!d->session)
         return 0;
@@ -356,6 +356,8 @@ int Torrent::addByHash(QString hash, QString savePath, bool published)
         }
         params.save_path = savePath.toStdString();
         params.flags = TorrentHandles::kAddFlags;
+        if (held)
+            params.flags |= lt::torrent_flags::default_dont_download;
         // A bare hash brings no tracker; the deployment's own let the first peer come from an
         // announce instead of waiting for the DHT or a peer that dials in.
         std::vector<std::string> trackers;
@@ -374,6 +376,8 @@ int Torrent::addByHash(QString hash, QString savePath, bool published)
             plain.save_path = savePath.toStdString();
             plain.trackers = std::move(trackers);
             plain.flags = TorrentHandles::kAddFlags;
+            if (held)
+                plain.flags |= lt::torrent_flags::default_dont_download;
             ec.clear();
             handle = d->session->add_torrent(std::move(plain), ec);
             result = 1;
@@ -417,6 +421,19 @@ void Torrent::retryStalled()
     }
     if (d->stalled.isEmpty())
         d->diskRetry.stop();
+}
+
+void Torrent::holdFiles(const QString& hash)
+{
+    lt::torrent_handle handle = TorrentHandles::find(*this, hash);
+    if (!handle.is_valid() || !handle.torrent_file())
+        return;
+    try {
+        handle.prioritize_files(std::vector<lt::download_priority_t>(
+            std::size_t(handle.torrent_file()->files().num_files()), lt::dont_download));
+    } catch (const std::exception& e) {
+        qDebug() << "TORRENT GONE:" << e.what();
+    }
 }
 
 void Torrent::forgetFiles(const QString& hash, const QStringList& paths)

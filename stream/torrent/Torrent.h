@@ -27,7 +27,10 @@ public:
     // A torrent the data server published itself (the catalogue, an upgrade, a catalogue
     // episode) is announced to the deployment's trackers too; any other is not, so the data
     // server never learns what else the user watches.
-    int addByHash(QString hash, QString savePath, bool published = false);
+    // held: an episode's torrent, none of whose files is fetched until the monitor has chosen
+    // the one that plays (by default the library would fetch them all, in order, as soon as it
+    // knows them: an archive before the episode).
+    int addByHash(QString hash, QString savePath, bool published = false, bool held = false);
     // Whether the session has a torrent of this hash.
     bool contains(QString hash);
     // Every file wanted is whole (files at priority 0 aside).
@@ -35,6 +38,9 @@ public:
     void removeByHash(QString hash, bool deleteFiles);
     // Files of the torrent were deleted from under it: they are not fetched again, and what the
     // library holds as present is checked anew against the disk.
+    // Nothing of the torrent is fetched until its files are wanted again (an episode's torrent
+    // between its metadata and the monitor's choice of the file that plays).
+    void holdFiles(const QString& hash);
     // paths: inside the torrent, as it names its files.
     void forgetFiles(const QString& hash, const QStringList& paths);
 

@@ -190,7 +190,7 @@ bool TorrentLink::addMetadata(Torrent& torrent, const QString& savePath, const Q
     params.ti = std::move(info);
     params.save_path = savePath.toStdString();
     // As addByHash() adds them: sequential, so the head of the file comes first.
-    params.flags = TorrentHandles::kAddFlags;
+    params.flags = TorrentHandles::kAddFlags | lt::torrent_flags::default_dont_download;
     const lt::torrent_handle handle = TorrentHandles::session(torrent)->add_torrent(std::move(params), ec);
     if (ec || !handle.is_valid()) {
         qDebug() << "ERROR:" << QString::fromStdString(ec.message()) << hash;
