@@ -29,6 +29,13 @@ Playback::Playback(Torrent& torrent, const Bridge& bridge, CommandSink& sink, co
     connect(&torrent, &Torrent::peerConnected, this, &Playback::peerConnected);
     connect(&torrent, &Torrent::peerDisconnected, this, &Playback::peerDisconnected);
     connect(&torrent, &Torrent::dhtLookup, this, &Playback::dhtLookup);
+    // The overlay that waits for the torrent says why nothing comes from the peers it has.
+    const auto retell = [this](const QString& hash) {
+        if (!m_pending.hash.isEmpty() && hash == m_pending.hash && m_status == QLatin1String("connecting"))
+            showConnecting(false);
+    };
+    connect(&torrent, &Torrent::corruptData, this, retell);
+    connect(&torrent, &Torrent::corruptDataOver, this, retell);
 }
 
 void Playback::found(const Episode& episode, bool published)
@@ -222,7 +229,9 @@ void Playback::showConnecting(bool first)
 {
     // The number is of peers the torrent is connected to; none yet shows none.
     QString text = QStringLiteral("busy|setTextA|_Connecting_");
-    if (!m_peers.isEmpty())
+    if (m_torrent.receivingCorrupt(m_pending.hash))
+        text = QStringLiteral("busy|setTextA|_CorruptData_");
+    else if (!m_peers.isEmpty())
         text += QStringLiteral(" · 피어 ") + QString::number(m_peers.size()) + QStringLiteral("개");
     m_sink.command(text);
     if (first)
