@@ -38,7 +38,7 @@ Playback::Playback(Torrent& torrent, const Bridge& bridge, CommandSink& sink, co
     connect(&torrent, &Torrent::corruptDataOver, this, retell);
 }
 
-void Playback::found(const Episode& episode, bool published)
+void Playback::found(const Episode& episode, bool published, const QStringList& trackers)
 {
     if (episode.hash == m_streaming.hash) {
         m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
@@ -48,9 +48,13 @@ void Playback::found(const Episode& episode, bool published)
     }
     m_pending = episode;
     m_published = published;
+    m_trackers = trackers;
     m_peers.clear();
     m_lookups = 0;
-    switch (m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, published)) {
+    const int added = m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, published);
+    if (added != 0)
+        TorrentLink::addTrackers(m_torrent, episode.hash, trackers);
+    switch (added) {
     case 0:
         m_sink.command(QStringLiteral("busy|stop"));
         break;
@@ -222,6 +226,7 @@ void Playback::checkDht()
     m_torrent.removeByHash(episode.hash, false);
     m_pending = episode;
     m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, m_published);
+    TorrentLink::addTrackers(m_torrent, episode.hash, m_trackers);
     m_dhtCheck.start(kDhtCheckMs);
 }
 
