@@ -91,6 +91,10 @@ private slots:
 
         const QString told = QString::fromUtf8("받은 데이터가 손상되어 다른 피어를 찾고 있습니다");
         QTRY_COMPARE_WITH_TIMEOUT(bottom(), told, 60000);
+        // On loopback the library tells peers apart by their port as well, and the corrupt seed's
+        // connections back to ZEBO come from new ports that no ban has caught yet: from here on it
+        // takes none, so what follows is the good seed's alone.
+        corrupt.refuse("127.0.0.1");
         const QString other = otherThan(told, 5000);
         QVERIFY2(other.isEmpty(), qPrintable(other));
         QCOMPARE(video()->property("framesRendered").toInt(), 0);

@@ -43,7 +43,7 @@ public:
     // Connects every seeded torrent to host:port now and every second from now on.
     void connectTo(int port, const QString& host = QStringLiteral("127.0.0.1"));
     void setUploadRate(int bytesPerSecond);
-    // No connection to or from this address from now on (the torrents seeded after this call).
+    // No connection to or from this address from now on: those it has are closed.
     void refuse(const QString& address);
     int port() const;
     // Bytes uploaded so far over all torrents.
