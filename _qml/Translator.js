@@ -9,6 +9,7 @@ var table = {
     "Cancel": { "ko": "취소" },
     "Close": { "ko": "닫기" },
     "Connecting": { "ko": "연결 중입니다" },
+    "CorruptData": { "ko": "받은 데이터가 손상되어 다른 피어를 찾고 있습니다" },
     "DeleteFile?": { "ko": "파일을 삭제 하시겠습니까?" },
     "DeleteTorrent": { "ko": "(토렌트의 모든 파일이 함께 삭제됩니다)" },
     "DiskError": { "ko": "파일을 저장할 수 없습니다: " },

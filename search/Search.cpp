@@ -7,6 +7,7 @@
 #include "bridge/CommandSink.h"
 #include "bridge/Paths.h"
 #include "stream/episode/Playback.h"
+#include "stream/torrent/TorrentLink.h"
 #include "storage/FileUtil.h"
 
 #include <QDateTime>
@@ -22,6 +23,27 @@ bool validHash(const QString& hash)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{40}$"));
     return pattern.match(hash).hasMatch();
+}
+
+// The trackers of a scraped link that the session is given: web and UDP trackers only, a few,
+// of a sane length (a page is anyone's to write).
+QStringList scrapedTrackers(const QStringList& trackers)
+{
+    constexpr int kMaxTrackers = 10;
+    constexpr int kMaxLength = 512;
+    QStringList kept;
+    for (const QString& tracker : trackers) {
+        const QUrl url(tracker, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (tracker.size() > kMaxLength || !url.isValid() || url.host().isEmpty()
+            || (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("udp")))
+            continue;
+        if (!kept.contains(tracker))
+            kept << tracker;
+        if (kept.size() == kMaxTrackers)
+            break;
+    }
+    return kept;
 }
 
 } // namespace
@@ -103,6 +125,7 @@ void Search::start(QString id, QString episode, QString date, bool autoPlay, QSt
     m_date = date.remove(QLatin1Char('.')).mid(2);
     m_page = -1;
     m_hash = hash;
+    m_trackers.clear();
     m_auto = autoPlay;
     m_skipHosts = QStringList{Deployment::skipHost()};
     showStatus(QStringLiteral("searching"));
@@ -157,12 +180,13 @@ void Search::start(QString id, QString episode, QString date, bool autoPlay, QSt
     }
 }
 
-QString Search::magnetHash(const QString& page)
+QString Search::firstMagnet(const QString& page)
 {
-    int pos = 0;
-    return extract(page, pos, QStringLiteral("magnet:?xt=urn:btih"), QStringLiteral(":"), QStringLiteral(">"))
-        .left(40)
-        .toLower();
+    // The link ends where its attribute's quote, its tag or white space begins.
+    static const QRegularExpression link(QStringLiteral("magnet:\\?[^\"'<>\\s]{1,4096}"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = link.match(page);
+    return match.hasMatch() ? match.captured(0).replace(QLatin1String("&amp;"), QLatin1String("&")) : QString();
 }
 
 void Search::getPage()
@@ -195,6 +219,7 @@ void Search::walkOne()
         else
             qDebug() << "STIMPACK:" << record.value(0);
         m_hash = record.at(2);
+        m_trackers.clear();
         gotPage();
         return;
     }
@@ -204,8 +229,13 @@ void Search::walkOne()
 
 void Search::gotPage()
 {
-    if (m_hash.size() != 40)
-        m_hash = magnetHash(m_data);
+    if (m_hash.size() != 40) {
+        // The whole link, whichever form its hash takes (hex or base32), and its trackers: a
+        // scraped episode often has few peers beyond them.
+        const TorrentLink link = TorrentLink::read(firstMagnet(m_data));
+        m_hash = link.isValid() ? link.hash.toLower() : QString();
+        m_trackers = link.isValid() ? scrapedTrackers(link.trackers) : QStringList();
+    }
     if (!validHash(m_hash)) {
         qDebug() << "ERROR: Invalid Magnet";
         if (m_page >= 0 && m_page < m_results.m_entries.size() - 1) {
@@ -231,7 +261,7 @@ void Search::gotPage()
     }
 
     m_status = QStringLiteral("found");
-    m_playback.found({m_hash, m_id, m_episode, m_title, dateKey()}, m_catalogue.isPublished(m_hash, m_id));
+    m_playback.found({m_hash, m_id, m_episode, m_title, dateKey()}, m_catalogue.isPublished(m_hash, m_id), m_trackers);
 }
 
 void Search::showStatus(QString status)

@@ -38,8 +38,9 @@ public:
     static QString filterCombined(QString episode);
     // The web search request for the current search, without the base address.
     QString query() const;
-    // The hash of the first magnet link of a result page, lower case (not yet checked).
-    static QString magnetHash(const QString& page);
+    // The first magnet link of a result page as its page gives it (entities decoded), empty
+    // when there is none.
+    static QString firstMagnet(const QString& page);
     // "YYYY.MM.DD" as the catalogue keys its dates, from the six digits of m_date.
     QString dateKey() const;
     // Title and file list of the episode's date, for every catalogue entry of the programme.
@@ -47,6 +48,8 @@ public:
 
     QJsonObject m_program;
     QString m_hash;
+    // The trackers of the magnet link the hash came from.
+    QStringList m_trackers;
     QString m_id;
     QString m_title;
     QString m_episode;

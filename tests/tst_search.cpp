@@ -4,6 +4,7 @@
 
 #include "CommandLog.h"
 #include "HttpServer.h"
+#include "Seeder.h"
 #include "backend/BackEnd.h"
 #include "search/ReleaseName.h"
 #include "storage/FileUtil.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QQmlApplicationEngine>
 #include <QSettings>
+#include <QUrlQuery>
 
 // Finding an episode's torrent: known hashes, cached lists, the web search and the page walk,
 // against a loopback web server.
@@ -326,6 +328,43 @@ private slots:
         settle();
         QCOMPARE(web->requests.last(), QString("/b"));
         QCOMPARE(backEnd->m_playback.pendingHash(), h2);
+    }
+
+    // A scraped magnet link whose hash is base32 and which names a tracker: the episode's torrent
+    // is the hash's, and it announces to that tracker (a loopback one that hands out no peer).
+    void scrapedMagnetKeepsItsTracker()
+    {
+        catalogue({});
+        HttpServer tracker;
+        QVERIFY(tracker.listen());
+        tracker.route("/announce", Seeder::trackerReply(QString(), 0));
+        // RFC 4648 base32 of the hash's 20 bytes.
+        const QByteArray bytes = QByteArray::fromHex("0123456789abcdef0123456789abcdef01234567");
+        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+        QByteArray base32;
+        for (int bit = 0; bit < bytes.size() * 8; bit += 5) {
+            int value = 0;
+            for (int i = 0; i < 5; ++i)
+                value = (value << 1) | ((bytes.at((bit + i) / 8) >> (7 - (bit + i) % 8)) & 1);
+            base32 += alphabet[value];
+        }
+        QCOMPARE(base32.size(), 32);
+        const QByteArray announce = QUrl::toPercentEncoding(tracker.base() + "/announce");
+        web->route("/search", ("<div class=\"r\"><a href=\"/url?q=" + web->base() + "/a&amp;\">MY SHOW 180715 E07 720p</a>").toUtf8());
+        web->route("/a", "<p><a href=\"magnet:?xt=urn:btih:" + base32 + "&amp;dn=My.Show.E07&amp;tr=" + announce + "\">get</a></p>");
+        backEnd->command("search|start|myshow|7|2018.07.15|1");
+        const QString hash = QString::fromLatin1(bytes.toHex());
+        QTRY_COMPARE_WITH_TIMEOUT(backEnd->m_playback.pendingHash(), hash, 10000);
+        const auto announced = [&] {
+            for (const QString& request : qAsConst(tracker.requests)) {
+                const QUrlQuery query(QUrl(request).query(QUrl::FullyEncoded));
+                const QByteArray infoHash = QByteArray::fromPercentEncoding(query.queryItemValue("info_hash", QUrl::FullyEncoded).toLatin1());
+                if (request.startsWith("/announce?") && infoHash == bytes)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(announced(), 30000);
     }
 
     void remoteSenderMode()

@@ -148,6 +148,16 @@ Monitor::Monitor(Torrent& torrent, Playback& playback, Cache& cache, PlayLog& pl
         if (torrent == d->hash && m_view->notice() == QLatin1String("_DiskError"))
             m_view->setNotice({});
     });
+    // Without a word the picture would just wait while the library drops the peers that sent
+    // bad data and looks for others. A disk fault, which stops the torrent, stands before it.
+    connect(&m_torrent, &Torrent::corruptData, this, [this](const QString& torrent) {
+        if (torrent == d->hash && checkTimer.isActive() && m_view->notice().isEmpty())
+            m_view->setNotice(QStringLiteral("_CorruptData"));
+    });
+    connect(&m_torrent, &Torrent::corruptDataOver, this, [this](const QString& torrent) {
+        if (torrent == d->hash && m_view->notice() == QLatin1String("_CorruptData"))
+            m_view->setNotice({});
+    });
 }
 
 Monitor::~Monitor()
@@ -252,6 +262,8 @@ void Monitor::start(bool play)
     deadlineMs = 0;
     presentAtPlay.clear();
     checkTimer.start(1000);
+    if (m_torrent.receivingCorrupt(d->hash))
+        m_view->setNotice(QStringLiteral("_CorruptData"));
     // The probe starts at once: its reads decide which pieces come first.
     probe.play(episode().filePath);
     refresh();

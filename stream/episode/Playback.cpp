@@ -29,9 +29,16 @@ Playback::Playback(Torrent& torrent, const Bridge& bridge, CommandSink& sink, co
     connect(&torrent, &Torrent::peerConnected, this, &Playback::peerConnected);
     connect(&torrent, &Torrent::peerDisconnected, this, &Playback::peerDisconnected);
     connect(&torrent, &Torrent::dhtLookup, this, &Playback::dhtLookup);
+    // The overlay that waits for the torrent says why nothing comes from the peers it has.
+    const auto retell = [this](const QString& hash) {
+        if (!m_pending.hash.isEmpty() && hash == m_pending.hash && m_status == QLatin1String("connecting"))
+            showConnecting(false);
+    };
+    connect(&torrent, &Torrent::corruptData, this, retell);
+    connect(&torrent, &Torrent::corruptDataOver, this, retell);
 }
 
-void Playback::found(const Episode& episode, bool published)
+void Playback::found(const Episode& episode, bool published, const QStringList& trackers)
 {
     if (episode.hash == m_streaming.hash) {
         m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
@@ -41,9 +48,13 @@ void Playback::found(const Episode& episode, bool published)
     }
     m_pending = episode;
     m_published = published;
+    m_trackers = trackers;
     m_peers.clear();
     m_lookups = 0;
-    switch (m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, published, true)) {
+    const int added = m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, published, true);
+    if (added != 0)
+        TorrentLink::addTrackers(m_torrent, episode.hash, trackers);
+    switch (added) {
     case 0:
         m_sink.command(QStringLiteral("busy|stop"));
         break;
@@ -218,6 +229,7 @@ void Playback::checkDht()
     m_torrent.removeByHash(episode.hash, false);
     m_pending = episode;
     m_torrent.addByHash(episode.hash, m_paths.cache + QLatin1Char('/') + episode.hash, m_published, true);
+    TorrentLink::addTrackers(m_torrent, episode.hash, m_trackers);
     m_dhtCheck.start(kDhtCheckMs);
 }
 
@@ -225,7 +237,9 @@ void Playback::showConnecting(bool first)
 {
     // The number is of peers the torrent is connected to; none yet shows none.
     QString text = QStringLiteral("busy|setTextA|_Connecting_");
-    if (!m_peers.isEmpty())
+    if (m_torrent.receivingCorrupt(m_pending.hash))
+        text = QStringLiteral("busy|setTextA|_CorruptData_");
+    else if (!m_peers.isEmpty())
         text += QStringLiteral(" · 피어 ") + QString::number(m_peers.size()) + QStringLiteral("개");
     m_sink.command(text);
     if (first)

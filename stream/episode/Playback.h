@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 class Bridge;
@@ -27,8 +28,9 @@ public:
 
     // A torrent found for an episode: the one streaming is shown again; any other is added and
     // handed over to the player once its metadata is in. published: announced to the
-    // deployment's trackers (see Torrent::addByHash).
-    void found(const Episode& episode, bool published);
+    // deployment's trackers (see Torrent::addByHash). trackers: those of the link it was found
+    // by, announced to as well.
+    void found(const Episode& episode, bool published, const QStringList& trackers = {});
     // The hand-over of the pending torrent: the one streaming before goes, the monitor takes
     // the new one.
     void handOver();
@@ -90,6 +92,7 @@ private:
     Episode m_handedOver;
     QString m_status;
     bool m_published = false;
+    QStringList m_trackers;
     QSet<QString> m_peers;
     int m_lookups = 0;
     QTimer m_dhtCheck;

@@ -33,6 +33,12 @@
 namespace {
 
 constexpr int kDiskRetryMs = 3000;
+// A torrent fed corrupt data looks for other peers at most this often: every piece of a bad
+// seeder fails, and each failure would otherwise ask the DHT and the trackers again.
+constexpr qint64 kCorruptSearchMs = 5000;
+// A dropped peer is dialled again at once, but never more often than this: a peer that takes
+// the connection and closes it again at once would otherwise be dialled in a loop.
+constexpr qint64 kRedialMs = 2000;
 
 // What the user is told of a disk error: the common causes in the window's words (a text key the
 // page translates), anything else as the system words it.
@@ -103,6 +109,60 @@ struct Torrent::Private
     // user has freed space or fixed the folder.
     QSet<QString> stalled;
     QTimer diskRetry;
+    // Torrents whose last piece checked failed its hash, until one passes.
+    QSet<QString> corrupt;
+    // When each of them last went looking for other peers (ms since the epoch).
+    QHash<QString, qint64> corruptSearch;
+    // The peers each torrent is connected to, and which of them it dialled itself (only those
+    // are known by the port they listen on: one that dialled in came from a passing port).
+    QHash<QString, QSet<QString>> connected;
+    QSet<QString> dialled;
+    // When each peer ("hash endpoint") was last dialled again after a drop (ms since the epoch).
+    QHash<QString, qint64> redialled;
+
+    void lookElsewhere(const lt::torrent_handle& handle)
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        qint64& last = corruptSearch[hashOf(handle)];
+        if (last != 0 && now - last < kCorruptSearchMs)
+            return;
+        last = now;
+        handle.force_dht_announce();
+        handle.force_reannounce(0, -1, lt::torrent_handle::ignore_min_interval);
+    }
+
+    // The only peer of a torrent that still downloads went away, for anything but bad data: it
+    // is dialled again now rather than after the library's back-off, which leaves a torrent
+    // without peers for a minute.
+    void redialIfOnly(const lt::peer_disconnected_alert& alert, const QString& endpoint)
+    {
+        const QString hash = hashOf(alert.handle);
+        const QString key = hash + QLatin1Char(' ') + endpoint;
+        QSet<QString>& peers = connected[hash];
+        if (!peers.remove(endpoint))
+            return;
+        const bool wasDialled = dialled.remove(key);
+        if (!peers.isEmpty() || !wasDialled)
+            return;
+        if (alert.error == lt::errors::too_many_corrupt_pieces || alert.error == lt::errors::torrent_paused
+            || alert.error == lt::errors::torrent_removed || alert.error == lt::errors::session_closing
+            || alert.error == lt::errors::self_connection || alert.error == lt::errors::duplicate_peer_id)
+            return;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        qint64& last = redialled[key];
+        if (last != 0 && now - last < kRedialMs)
+            return;
+        try {
+            const lt::torrent_status status = alert.handle.status({});
+            if (status.is_seeding || (status.flags & lt::torrent_flags::paused))
+                return;
+            last = now;
+            qDebug().noquote() << "PEER REDIALLED" << hash << endpoint;
+            alert.handle.connect_peer(alert.endpoint);
+        } catch (const std::exception& e) {
+            qDebug() << "TORRENT GONE:" << e.what();
+        }
+    }
 
     // The library stops a torrent on any disk error, and its plain-file storage reports a short
     // read or write with whatever errno was set last, often a socket's EAGAIN. Such an error is
@@ -288,6 +348,11 @@ void Torrent::saveState()
 int Torrent::listenPort() const
 {
     return d->session ? d->session->listen_port() : 0;
+}
+
+bool Torrent::receivingCorrupt(const QString& hash) const
+{
+    return d->corrupt.contains(hash);
 }
 
 bool Torrent::isRunning() const
@@ -554,11 +619,20 @@ void Torrent::processAlerts()
         case lt::dht_bootstrap_alert::alert_type:
             qDebug() << "DHT_BOOTSTRAP_ALERT" << message;
             break;
-        case lt::torrent_removed_alert::alert_type:
+        case lt::torrent_removed_alert::alert_type: {
             qDebug() << "TORRENT_REMOVED_ALERT" << message;
-            d->downloading.remove(toHex(lt::alert_cast<lt::torrent_removed_alert>(a)->info_hashes.v1));
+            const QString hash = toHex(lt::alert_cast<lt::torrent_removed_alert>(a)->info_hashes.v1);
+            d->downloading.remove(hash);
+            d->corrupt.remove(hash);
+            d->corruptSearch.remove(hash);
+            d->connected.remove(hash);
+            for (const QString& key : QSet<QString>(d->dialled)) {
+                if (key.startsWith(hash))
+                    d->dialled.remove(key);
+            }
             updateTick();
             break;
+        }
         case lt::add_torrent_alert::alert_type: {
             qDebug() << "TORRENT_ADDED_ALERT" << message;
             // Taken as downloading until its state says otherwise: one added whole says so as it
@@ -592,6 +666,21 @@ void Torrent::processAlerts()
                 qDebug().noquote() << "DISK ERROR OVER" << hash;
                 emit diskRecovered(hash);
             }
+            if (d->corrupt.remove(hash)) {
+                qDebug().noquote() << "CORRUPT DATA OVER" << hash;
+                emit corruptDataOver(hash);
+            }
+            break;
+        }
+        case lt::hash_failed_alert::alert_type: {
+            // The library drops the peers that sent the piece (a lone sender at once) and fetches
+            // it again; with no other peer that would be the end of it, so more are looked for.
+            const auto* alert = lt::alert_cast<lt::hash_failed_alert>(a);
+            const QString hash = hashOf(alert->handle);
+            qDebug().noquote() << "HASH_FAILED_ALERT" << message;
+            d->corrupt.insert(hash);
+            d->lookElsewhere(alert->handle);
+            emit corruptData(hash);
             break;
         }
         case lt::file_error_alert::alert_type: {
@@ -644,13 +733,18 @@ void Torrent::processAlerts()
             const auto* alert = static_cast<lt::peer_alert*>(a);
             const QString endpoint = QString::fromStdString(alert->endpoint.address().to_string())
                                      + QLatin1Char(':') + QString::number(alert->endpoint.port());
-            if (a->type() == lt::peer_connect_alert::alert_type)
-                emit peerConnected(hashOf(alert->handle), endpoint);
-            else {
+            if (a->type() == lt::peer_connect_alert::alert_type) {
+                const QString hash = hashOf(alert->handle);
+                d->connected[hash].insert(endpoint);
+                if (static_cast<const lt::peer_connect_alert*>(a)->direction == lt::peer_connect_alert::direction_t::out)
+                    d->dialled.insert(hash + QLatin1Char(' ') + endpoint);
+                emit peerConnected(hash, endpoint);
+            } else {
                 const auto* gone = static_cast<lt::peer_disconnected_alert*>(a);
                 qDebug().noquote() << "PEER GONE" << hashOf(alert->handle) << endpoint
                                    << QString::fromStdString(gone->error.message())
                                    << lt::operation_name(gone->op);
+                d->redialIfOnly(*gone, endpoint);
                 emit peerDisconnected(hashOf(alert->handle), endpoint);
             }
             break;

@@ -48,6 +48,8 @@ public:
     bool isRunning() const;
     // The port the session actually listens on (0 before it does).
     int listenPort() const;
+    // The last piece checked of this torrent failed its hash check (see corruptData).
+    bool receivingCorrupt(const QString& hash) const;
 
     QString programHash;
     QString upgradeHash;
@@ -68,6 +70,11 @@ signals:
     void diskError(const QString& hash, const QString& message, const QString& folder);
     // A torrent stopped by a disk error runs again (space freed, the folder writable again).
     void diskRecovered(const QString& hash);
+    // A piece received failed its hash check: its senders are dropped and more peers are looked
+    // for. Told again with each failed piece until one passes.
+    void corruptData(const QString& hash);
+    // A piece passed its check after data had come corrupt.
+    void corruptDataOver(const QString& hash);
 
 public slots:
     void processAlerts();

@@ -201,6 +201,11 @@ bool TorrentLink::addMetadata(Torrent& torrent, const QString& savePath, const Q
 
 void TorrentLink::addTrackers(Torrent& torrent) const
 {
+    addTrackers(torrent, hash, trackers);
+}
+
+void TorrentLink::addTrackers(Torrent& torrent, const QString& hash, const QStringList& trackers)
+{
     lt::torrent_handle handle = TorrentHandles::find(torrent, hash);
     if (!handle.is_valid())
         return;

@@ -32,6 +32,7 @@ public:
     bool addMetadata(Torrent& torrent, const QString& savePath, const QString& resumeDir) const;
     // Gives the session's torrent of this hash the link's trackers.
     void addTrackers(Torrent& torrent) const;
+    static void addTrackers(Torrent& torrent, const QString& hash, const QStringList& trackers);
     // Whether the session's torrent of hash has its metadata already (no alert will say so).
     static bool sessionHasMetadata(Torrent& torrent, const QString& hash);
 

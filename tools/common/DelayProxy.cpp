@@ -13,7 +13,8 @@ namespace {
 class Link : public QObject
 {
 public:
-    Link(QTcpSocket* down, const QHostAddress& target, quint16 port, int delayMs, QObject* parent)
+    Link(QTcpSocket* down, const QHostAddress& target, quint16 port, int delayMs, const QHostAddress& source,
+         QObject* parent)
         : QObject(parent)
         , m_down(down)
         , m_up(new QTcpSocket(this))
@@ -29,6 +30,8 @@ public:
         connect(m_up, &QTcpSocket::readyRead, this, [this] { take(m_up, m_toDown); });
         connect(m_down, &QTcpSocket::disconnected, this, &Link::close);
         connect(m_up, &QTcpSocket::disconnected, this, &Link::close);
+        if (!source.isNull())
+            m_up->bind(source);
         m_up->connectToHost(target, port);
     }
 
@@ -112,6 +115,15 @@ bool DelayProxy::listen(const QHostAddress& address)
 
 void DelayProxy::accept()
 {
-    while (QTcpSocket* down = m_server.nextPendingConnection())
-        new Link(down, m_target, m_targetPort, m_delayMs, this);
+    while (QTcpSocket* down = m_server.nextPendingConnection()) {
+        ++m_connections;
+        new Link(down, m_target, m_targetPort, m_delayMs, m_source, this);
+    }
+}
+
+void DelayProxy::dropAll()
+{
+    // The links are the proxy's only children.
+    const QObjectList links = children();
+    qDeleteAll(links);
 }

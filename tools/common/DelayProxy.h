@@ -15,6 +15,13 @@ public:
 
     bool listen(const QHostAddress& address);
     quint16 port() const { return m_server.serverPort(); }
+    // The relay's own end towards the target binds to this address (one of 127/8 other than the
+    // client's, so the target can tell the relay from the client).
+    void setSource(const QHostAddress& address) { m_source = address; }
+    // Connections accepted so far.
+    int connections() const { return m_connections; }
+    // Closes every relayed connection now, both ends.
+    void dropAll();
 
 private:
     void accept();
@@ -23,4 +30,6 @@ private:
     QHostAddress m_target;
     quint16 m_targetPort;
     int m_delayMs;
+    int m_connections = 0;
+    QHostAddress m_source;
 };

@@ -65,6 +65,22 @@ Seeder::~Seeder() = default;
 
 QString Seeder::seed(const QString& path, int pieceSize, QByteArray* torrentFile, bool alignFiles)
 {
+    return seedFrom(path, pieceSize, QFileInfo(path).absolutePath(), torrentFile, alignFiles);
+}
+
+QString Seeder::seedCorrupt(const QString& path, int pieceSize, const QString& dataDir)
+{
+    // Seed mode checks each piece as it is first asked for, and a failure there would turn the
+    // seed into a leecher that has nothing.
+    lt::settings_pack pack;
+    pack.set_bool(lt::settings_pack::disable_hash_checks, true);
+    m_session->apply_settings(pack);
+    return seedFrom(path, pieceSize, dataDir, nullptr, false);
+}
+
+QString Seeder::seedFrom(const QString& path, int pieceSize, const QString& dataDir, QByteArray* torrentFile,
+                         bool alignFiles)
+{
     const QFileInfo info(path);
     lt::file_storage files;
     lt::add_files(files, QDir::cleanPath(info.absoluteFilePath()).toStdString());
@@ -86,8 +102,8 @@ QString Seeder::seed(const QString& path, int pieceSize, QByteArray* torrentFile
     params.ti = std::make_shared<lt::torrent_info>(bytes.data(), int(bytes.size()), ec);
     if (ec)
         return QString();
-    params.save_path = info.absolutePath().toStdString();
-    params.flags = lt::torrent_flags::seed_mode;
+    params.save_path = QDir(dataDir).absolutePath().toStdString();
+    params.flags = lt::torrent_flags::seed_mode | lt::torrent_flags::apply_ip_filter;
     const lt::torrent_handle handle = m_session->add_torrent(std::move(params), ec);
     if (ec)
         return QString();
@@ -151,6 +167,14 @@ void Seeder::connectAll()
         for (const lt::torrent_handle& handle : torrents)
             handle.connect_peer(peer);
     }
+}
+
+void Seeder::refuse(const QString& address)
+{
+    lt::ip_filter filter = m_session->get_ip_filter();
+    const lt::address blocked = lt::make_address(address.toStdString());
+    filter.add_rule(blocked, blocked, lt::ip_filter::blocked);
+    m_session->set_ip_filter(filter);
 }
 
 void Seeder::setUploadRate(int bytesPerSecond)

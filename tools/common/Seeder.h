@@ -32,6 +32,10 @@ public:
     // alignFiles: every file starts on a piece of its own (pad files between them), so no piece
     // holds bytes of two files.
     QString seed(const QString& path, int pieceSize, QByteArray* torrentFile = nullptr, bool alignFiles = false);
+    // A seed that serves bad data: the torrent made of path as seed() makes it, seeded from the
+    // same names under dataDir, whose bytes differ. This session stops checking what it reads,
+    // so it serves them; a leecher's every piece fails its hash check.
+    QString seedCorrupt(const QString& path, int pieceSize, const QString& dataDir);
     void unseed(const QString& hash);
     // Announces the seeded torrent to the DHT now.
     void announceToDht(const QString& hash);
@@ -39,6 +43,8 @@ public:
     // Connects every seeded torrent to host:port now and every second from now on.
     void connectTo(int port, const QString& host = QStringLiteral("127.0.0.1"));
     void setUploadRate(int bytesPerSecond);
+    // No connection to or from this address from now on: those it has are closed.
+    void refuse(const QString& address);
     int port() const;
     // Bytes uploaded so far over all torrents.
     qint64 uploaded() const;
@@ -54,6 +60,7 @@ public:
 
 private:
     void connectAll();
+    QString seedFrom(const QString& path, int pieceSize, const QString& dataDir, QByteArray* torrentFile, bool alignFiles);
 
     std::unique_ptr<libtorrent::session> m_session;
     QSet<QPair<QString, int>> m_peers;
