@@ -20,6 +20,9 @@ Rectangle {
     readonly property string m_id: NowPlaying.programId
     readonly property string m_episode: NowPlaying.episode
     property int m_seekDuration: 10000
+    // What one press of ↑ / ↓ and one notch of the wheel add to the volume: the same, and
+    // enough that a handful of presses is heard.
+    readonly property real m_volumeStep: 0.05
     property alias m_volume: i_player_volume.m_value
     property alias m_s_position: i_player_position
     property alias m_s_volume: i_player_volume
@@ -563,8 +566,10 @@ Rectangle {
         sec = Math.floor(sec)
         return two(Math.floor(sec / 3600)) + ":" + two(Math.floor(sec / 60) % 60) + ":" + two(sec % 60)
     }
+    // d in steps of m_volumeStep (-1, 1, or a wheel's notches). The sum is rounded to whole
+    // percent, so repeated steps land on the figures shown and do not drift past them.
     function volumeStep(d) {
-        var v = Math.max(0, Math.min(1, i_player_volume.m_value + d))
+        var v = Math.max(0, Math.min(1, Math.round((i_player_volume.m_value + d * m_volumeStep) * 100) / 100))
         if (v === i_player_volume.m_value)
             i_player_volume.m_valueChanged()
         else

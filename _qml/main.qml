@@ -239,7 +239,7 @@ ApplicationWindow {
             else if (d === 2)
                 i_main_player.m_b_next.clicked()
             else
-                i_main_player.volumeStep(d === 3 ? 0.01 : -0.01)
+                i_main_player.volumeStep(d === 3 ? 1 : -1)
         } else if (!m_at) {
             i_main_cursor.showOnPage()
         } else if (d === 1) {

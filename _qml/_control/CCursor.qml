@@ -291,7 +291,7 @@ Item {
     }
     function vertical(step) {
         if (i_main.m_cleanScreen && !overlay()) {
-            i_main_player.volumeStep(-step * 0.01)
+            i_main_player.volumeStep(-step)
             return
         }
         go(step < 0 ? 3 : 4)

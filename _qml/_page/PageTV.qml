@@ -97,10 +97,10 @@ Rectangle {
             i_tv_click.stop()
             i_main_player.m_b_full.clicked()
         }
-        // The wheel over the picture is the volume: five steps of the slider a notch.
+        // The wheel over the picture is the volume: a notch is one press of ↑ / ↓.
         onWheel: {
             if (!i_main.m_rm && wheel.angleDelta.y !== 0)
-                i_main_player.volumeStep(0.05 * wheel.angleDelta.y / 120)
+                i_main_player.volumeStep(wheel.angleDelta.y / 120)
         }
         Timer {
             id: i_tv_click
@@ -179,6 +179,7 @@ Rectangle {
         }
         CTextE {
             id: i_tv_center
+            objectName: "_TV_CENTER_"
             anchors.verticalCenter: parent.verticalCenter
             width: i_tv.width
             height: i_tv.m_h * 1.75
