@@ -1,6 +1,7 @@
 // The window driven by the keyboard alone: arrows, Return and Back through the real scene and
 // back end, from a fresh start, and prompts that keep every key and click to themselves.
 #include "BackEndFixture.h"
+#include "SettledFrame.h"
 #include "TestMain.h"
 
 #include <QJsonArray>
@@ -108,8 +109,9 @@ private slots:
             << "Down Left Down Down Down Down Right Down Down Return Down Return"
             << "search|start|c|8|2026-11-28|1";
         // Up to the tab row, right to 도구, down into it, left to its pages, down to 설정, right
-        // to its first setting, down to the cache size, Enter steps it to the next size.
-        QTest::newRow("setting") << "Down Up Right Right Right Down Left Down Right Down Enter"
+        // to its first setting, down to the cache size, Enter opens its sizes, Down and Enter
+        // take the next one.
+        QTest::newRow("setting") << "Down Up Right Right Right Down Left Down Right Down Enter Down Enter"
                                  << "set|cache|size|100";
         // Return on the cache folder opens the folder browser on its rows: down to the second
         // folder, Return opens it.
@@ -137,6 +139,76 @@ private slots:
         line.replace("{second folder}", fx.movies->path() + "/" + folders.at(1));
         press(keys);
         QVERIFY2(CommandLog::lines().contains(line), qPrintable(CommandLog::lines().join("\n")));
+    }
+
+    // Return on a setting shows its choices and changes nothing; the arrows pick, Return takes
+    // the row picked, Esc leaves the setting as it was. The arrows stop at either end.
+    void settingChoices_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("keys");     // once the cursor is on the setting
+        QTest::addColumn<QString>("shown");    // what the setting then shows
+        QTest::addColumn<bool>("open");        // whether its choices are still shown
+        QTest::newRow("size, Return") << "_SETTING_SIZE_" << "Return" << "50 기가" << true;
+        QTest::newRow("size, Down Return") << "_SETTING_SIZE_" << "Return Down Return" << "100 기가" << false;
+        QTest::newRow("size, Down Esc") << "_SETTING_SIZE_" << "Return Down Esc" << "50 기가" << false;
+        QTest::newRow("size, past the last") << "_SETTING_SIZE_" << "Return Down Down Down Down Down Return"
+                                             << "400 기가" << false;
+        QTest::newRow("colour, Return") << "_SETTING_COLOR_" << "Return" << "주황" << true;
+        QTest::newRow("colour, Down Return") << "_SETTING_COLOR_" << "Return Down Return" << "노랑" << false;
+        QTest::newRow("colour, Up Backspace") << "_SETTING_COLOR_" << "Return Up Backspace" << "주황" << false;
+        QTest::newRow("zoom, Return") << "_SETTING_ZOOM_" << "Return" << "사용안함" << true;
+        QTest::newRow("zoom, Down Return") << "_SETTING_ZOOM_" << "Return Down Return" << "사용함" << false;
+        QTest::newRow("zoom, Up Return") << "_SETTING_ZOOM_" << "Return Up Return" << "사용안함" << false;
+    }
+    void settingChoices()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(bool, open);
+        const QStringList order{"_SETTING_SIZE_", "_SETTING_COLOR_", "_SETTING_ZOOM_"};
+        // To 도구 → 설정's first setting (the cache folder), then down to this one.
+        press("Down Up Right Right Right Down Left Down Right");
+        for (int i = 0; i <= order.indexOf(setting); ++i)
+            press("Down");
+        QObject* combo = child(setting.toUtf8().constData());
+        QVERIFY(combo);
+        QCOMPARE(cursorParent(), qobject_cast<QQuickItem*>(combo));
+        const int size = fx.backEnd->m_cache.size();
+        CommandLog::clear();
+        press(keys);
+        QObject* choice = child("_CHOICE_");
+        QCOMPARE(choice->property("visible").toBool(), open);
+        QCOMPARE(combo->property("displayText").toString(), shown);
+        if (open) {
+            QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
+            // Under a display (xcb) only: offscreen, the grab is empty and nothing is saved.
+            SettledFrame::grab(window).save(QString(ZEBO_BINARY_DIR "/screenshots/setting-choices-%1.png")
+                                                .arg(setting.mid(9, setting.size() - 10).toLower()));
+        }
+        if (setting == "_SETTING_SIZE_" && shown == "50 기가") {
+            QCOMPARE(fx.backEnd->m_cache.size(), size);
+            QCOMPARE(CommandLog::lines().filter("set|cache|size|"), QStringList());
+        }
+        // With the choices closed the arrows are the page's again.
+        if (!open) {
+            press("Up");
+            QVERIFY(cursorParent() != qobject_cast<QQuickItem*>(combo));
+        }
+    }
+
+    // The smallest size on offer is 1 GB, and it is the cache's limit once chosen.
+    void smallestCacheSize()
+    {
+        press("Down Up Right Right Right Down Left Down Right Down Return Up Up Up Up Up Up Up");
+        QObject* choice = child("_CHOICE_");
+        QVERIFY(choice->property("visible").toBool());
+        QCOMPARE(choice->property("m_rows").toStringList().value(choice->property("m_focus").toInt()), QString("1 기가"));
+        press("Return");
+        QVERIFY(CommandLog::lines().contains("set|cache|size|1"));
+        QCOMPARE(fx.backEnd->m_cache.size(), 1);
+        QCOMPARE(child("_SETTING_SIZE_")->property("displayText").toString(), QString("1 기가"));
     }
 
     // A new cache folder chosen in the folder browser, by keys: the episodes already downloaded

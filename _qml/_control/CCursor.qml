@@ -7,7 +7,7 @@ import QtQuick 2.15
 // row and -2 for the next. Kinds: "l" a list (up and down move its current row first), "g" a
 // grid (all four arrows move within it first), "s" a slider, "c" a combo box, "bf"/"bc" a
 // button pressed by clickFinished/clicked. The optional press function replaces what Return
-// does on a list or grid.
+// does on a list or grid; on a combo box the seventh field is the heading of its choices.
 Item {
     id: i_cursor
     visible: i_main.m_at
@@ -331,7 +331,20 @@ Item {
         switch (e[1]) {
         case "bf": target.clickFinished(); break
         case "bc": target.clicked(); break
-        case "c": target.currentIndex = target.count > 0 ? (target.currentIndex + 1) % target.count : 0; break
+        case "c":
+            // The choices first: a press that changed the value at once would change it on
+            // the way to the one wanted.
+            var rows = []
+            for (var i = 0; i < target.count; ++i)
+                rows.push(target.textAt(i))
+            i_main.openChoice(target, typeof e[6] === "string" ? e[6] : "", rows, target.currentIndex,
+                              function(index) {
+                                  if (index !== target.currentIndex) {
+                                      target.currentIndex = index
+                                      target.activated(index)
+                                  }
+                              })
+            break
         case "l":
         case "g":
             if (typeof e[6] === "function")
