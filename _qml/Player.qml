@@ -523,7 +523,7 @@ Rectangle {
             ids.push(tracks[i].id)
         }
         if (rows.length === 0 || (kind === "sub" && rows.length === 1)) {
-            i_page_tv.text(kind === "sub" ? "자막이 없습니다" : "음성이 없습니다")
+            i_page_tv.notice(kind === "sub" ? "자막이 없습니다" : "음성이 없습니다")
             return
         }
         i_page_tv.clean(false)

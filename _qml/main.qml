@@ -314,6 +314,8 @@ ApplicationWindow {
             // the list of choices closed
         } else if (i_page_tv.m_nextIn > 0) {
             i_page_tv.cancelNext()
+        } else if (!m_modal && i_page_tv.dismissText()) {
+            // the notice went
         } else if (i_main_help.visible) {
             i_main_help.visible = false
         } else if (i_main_file_dialog.visible) {

@@ -211,6 +211,64 @@ private slots:
         QCOMPARE(child("_SETTING_SIZE_")->property("displayText").toString(), QString("1 기가"));
     }
 
+    // The programme page's row, from its episodes: left to right the episodes, 즐겨찾기, 검색 and
+    // 바로보기 (Right from the episodes goes to 바로보기); the arrows stop at either end.
+    void programRow_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focus"); // the button's object name, empty for the episodes
+        QTest::newRow("list, Left") << "Left" << "";
+        QTest::newRow("list, Right") << "Right" << "_PROGRAM_SHOW_";
+        QTest::newRow("show, Right") << "Right Right" << "_PROGRAM_SHOW_";
+        QTest::newRow("show, Left") << "Right Left" << "_PROGRAM_SEARCH_";
+        QTest::newRow("search, Left") << "Right Left Left" << "_PROGRAM_FAVORITE_";
+        QTest::newRow("favourite, Right") << "Right Left Left Right" << "_PROGRAM_SEARCH_";
+        QTest::newRow("favourite, Left") << "Right Left Left Left" << "";
+    }
+    void programRow()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, focus);
+        // The third entertainment programme's page, the cursor on its episodes.
+        press("Down Left Down Down Down Down Right Down Down Return");
+        QObject* page = child("_PAGE_PROGRAM_");
+        QTRY_VERIFY(page->property("visible").toBool());
+        press(keys);
+        if (focus.isEmpty()) {
+            QQuickItem* row = cursorParent();
+            QVERIFY(row);
+            QVERIFY2(!row->objectName().startsWith("_PROGRAM_"), qPrintable(row->objectName()));
+            QVERIFY(qobject_cast<QQuickItem*>(page)->isAncestorOf(row));
+        } else {
+            QCOMPARE(cursorParent(), qobject_cast<QQuickItem*>(child(focus.toUtf8().constData())));
+        }
+    }
+
+    // Back after a notice on the TV page ("자막이 없습니다", C with nothing playing) closes the
+    // notice and nothing else; the next Back is the usual one (the quit question).
+    void backClosesTheNoticeFirst_data()
+    {
+        QTest::addColumn<QString>("back");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Backspace") << "Backspace";
+    }
+    void backClosesTheNoticeFirst()
+    {
+        QFETCH(QString, back);
+        QObject* notice = child("_TV_CENTER_");
+        QObject* busy = child("_BUSY_");
+        press("Down Up Left Left");
+        QCOMPARE(fx.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
+        QTest::keyClick(window, Qt::Key_C);
+        QTRY_COMPARE(notice->property("text").toString(), QString("자막이 없습니다"));
+        QVERIFY(notice->property("opacity").toDouble() > 0.5);
+        press(back);
+        QTRY_COMPARE(notice->property("opacity").toDouble(), 0.0);
+        QVERIFY(!busy->property("visible").toBool());
+        press(back);
+        QTRY_VERIFY(busy->property("visible").toBool());
+    }
+
     // A new cache folder chosen in the folder browser, by keys: the episodes already downloaded
     // stay in the old one, and the user is told where, by the program with its back end.
     void movingTheCacheSaysWhereOldEpisodesStay()

@@ -330,7 +330,28 @@ Rectangle {
         s = String(s)
         return s.charAt(0) === "_" ? T.t(s.substring(1)) : s
     }
+    // Whether the centre line holds a notice (what could not be done) rather than the echo of a
+    // change (the volume, the speed), which Back leaves to fade.
+    property bool m_centerNotice: false
+    // The centre line's text as a notice.
+    function notice(val) {
+        text(val)
+        m_centerNotice = true
+    }
+    // A notice of the centre line still in sight goes at once; false when there is none. Back
+    // takes it first: the notice is what the user just saw.
+    function dismissText() {
+        if (!visible || !m_centerNotice || i_tv_center.opacity < 0.05)
+            return false
+        m_centerNotice = false
+        i_tv_center_timer.stop()
+        i_tv_fade.enabled = false
+        i_tv_center.opacity = 0
+        i_tv_fade.enabled = true
+        return true
+    }
     function text(val) {
+        m_centerNotice = false
         i_tv_fade.enabled = false
         i_tv_center.opacity = 1
         i_tv_fade.enabled = true
