@@ -224,6 +224,9 @@ private slots:
         QTest::newRow("search, Left") << "Right Left Left" << "_PROGRAM_FAVORITE_";
         QTest::newRow("favourite, Right") << "Right Left Left Right" << "_PROGRAM_SEARCH_";
         QTest::newRow("favourite, Left") << "Right Left Left Left" << "";
+        // Down to the player bar and Up again: back on the control the cursor came down from.
+        QTest::newRow("search, Down Up") << "Right Left Down Up" << "_PROGRAM_SEARCH_";
+        QTest::newRow("favourite, Down Up") << "Right Left Left Down Up" << "_PROGRAM_FAVORITE_";
     }
     void programRow()
     {

@@ -41,6 +41,8 @@ Item {
 
     property int m_y: 1
     property int m_x: 0
+    // The page's control the cursor left for the player bar: where Up from the bar returns.
+    property var m_left: null
     property var m_ts: []
     property var m_builtFor: null // the overlay whose table m_ts holds, null for a page's
     // Shown because a prompt opened without it: hidden again when the prompt closes.
@@ -108,10 +110,21 @@ Item {
         if (y < 0 || y > 2)
             return
         i_page_tv.clean(false)
+        // Up from the player bar comes back to the control the cursor came down from, not
+        // to the page's first.
+        var back = y === 1 && dy < 0 ? m_left : null
+        if (y === 1)
+            m_left = null
         m_y = y
         var nav = build(dy)
         m_ts = nav.t
         m_x = nav.s
+        for (var k = 0; back && k < m_ts.length; ++k) {
+            if (m_ts[k][0] === back && back.visible) {
+                m_x = k
+                break
+            }
+        }
         moveX(0)
         // An empty TV page (no message, no upgrade) is skipped in the direction of travel.
         if (m_y === 1 && !overlay() && i_main_tab.m_currentIndex === 0) {
@@ -177,6 +190,8 @@ Item {
             // of another category): the cursor stays.
             if (next >= 0 && next < m_ts.length && !(m_ts[next][0] && m_ts[next][0].visible))
                 next = m_x
+            if (next === -2 && m_y === 1 && !overlay())
+                m_left = entry()[0]
             m_x = next
         }
         if (m_x >= 0) {
