@@ -1,7 +1,6 @@
 // The window driven by the keyboard alone: arrows, Return and Back through the real scene and
 // back end, from a fresh start, and prompts that keep every key and click to themselves.
 #include "BackEndFixture.h"
-#include "SettledFrame.h"
 #include "TestMain.h"
 
 #include <QJsonArray>
@@ -181,12 +180,6 @@ private slots:
         QObject* choice = child("_CHOICE_");
         QCOMPARE(choice->property("visible").toBool(), open);
         QCOMPARE(combo->property("displayText").toString(), shown);
-        if (open) {
-            QDir().mkpath(ZEBO_BINARY_DIR "/screenshots");
-            // Under a display (xcb) only: offscreen, the grab is empty and nothing is saved.
-            SettledFrame::grab(window).save(QString(ZEBO_BINARY_DIR "/screenshots/setting-choices-%1.png")
-                                                .arg(setting.mid(9, setting.size() - 10).toLower()));
-        }
         if (setting == "_SETTING_SIZE_" && shown == "50 기가") {
             QCOMPARE(fx.backEnd->m_cache.size(), size);
             QCOMPARE(CommandLog::lines().filter("set|cache|size|"), QStringList());
