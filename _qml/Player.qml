@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Zebo.Media 1.0
 import "_control"
+import "Translator.js" as T
 
 // The player bar: position slider (with the downloaded fraction), the buttons, the subtitle and
 // audio track lists and the volume slider, and the playback logic around the media player that
@@ -19,6 +20,9 @@ Rectangle {
     readonly property string m_id: NowPlaying.programId
     readonly property string m_episode: NowPlaying.episode
     property int m_seekDuration: 10000
+    // What one press of ↑ / ↓ and one notch of the wheel add to the volume: the same, and
+    // enough that a handful of presses is heard.
+    readonly property real m_volumeStep: 0.05
     property alias m_volume: i_player_volume.m_value
     property alias m_s_position: i_player_position
     property alias m_s_volume: i_player_volume
@@ -252,8 +256,13 @@ Rectangle {
         objectName: "_TRACK_CHOICE_"
         property string m_kind: ""
         property var m_ids: []
-        y: -height - i_player_bar.height * 0.15
-        x: Math.min(i_player_bar.width - width - 4,
+        m_title: m_kind === "sub" ? T.t("Subtitles") : m_kind === "audio" ? T.t("Audio") : ""
+        // A track list lies at the picture's right, high up: the subtitles it is about are drawn
+        // at the bottom centre, and must stay readable while it is open. The other lists open
+        // over their buttons.
+        readonly property bool m_aside: m_kind === "sub" || m_kind === "audio"
+        y: m_aside ? -i_player_bar.y + i_main.height * 0.12 : -height - i_player_bar.height * 0.15
+        x: m_aside ? i_player_bar.width - width - i_main.width * 0.03 : Math.min(i_player_bar.width - width - 4,
                     Math.max(4, (m_kind === "sub" ? i_player_subtitles : m_kind === "audio" ? i_player_audio
                                  : m_kind === "file" ? i_player_files : i_player_speed).x
                                 + i_player_subtitles.width / 2 - width / 2))
@@ -481,15 +490,20 @@ Rectangle {
         i_page_tv.text(m_player.muted ? "소리 끔" : Math.ceil(i_player_volume.m_value * 100) + " / 100")
     }
 
-    // What a track is called in the list: its language and title as the file names them.
+    // What a track is called in the list: its language, with the title beside it when the
+    // title says more than the language does (a commentary, signs only); a file's name says
+    // nothing the row's "(파일)" does not.
     function trackLabel(track) {
-        var parts = []
-        if (track.lang)
-            parts.push(track.lang)
-        if (track.title)
-            parts.push(track.title)
-        var label = parts.length > 0 ? parts.join(" · ") : "트랙 " + track.id
-        return track.external ? label + " (파일)" : label
+        var name = T.language(track.lang)
+        var title = String(track.title || "").trim()
+        var lower = title.toLowerCase()
+        var plain = lower === "" || lower === String(track.lang || "").toLowerCase() || title === name
+                    || T.language(lower) !== lower
+                    || (track.external && /\.(srt|smi|sami|ass|ssa|vtt|sub|idx|sup)$/.test(lower))
+        var label = name !== "" ? (plain ? name : name + " · " + title)
+                                : (!plain ? title : track.external ? T.t("SubtitleFile")
+                                                                   : T.t("Track").arg(track.id))
+        return track.external ? T.t("FromFile").arg(label) : label
     }
     // Opens the list of subtitle ("sub") or audio ("audio") tracks, or closes it when it is open.
     function showTracks(kind) {
@@ -515,7 +529,7 @@ Rectangle {
             ids.push(tracks[i].id)
         }
         if (rows.length === 0 || (kind === "sub" && rows.length === 1)) {
-            i_page_tv.text(kind === "sub" ? "자막이 없습니다" : "음성이 없습니다")
+            i_page_tv.notice(kind === "sub" ? "자막이 없습니다" : "음성이 없습니다")
             return
         }
         i_page_tv.clean(false)
@@ -558,8 +572,10 @@ Rectangle {
         sec = Math.floor(sec)
         return two(Math.floor(sec / 3600)) + ":" + two(Math.floor(sec / 60) % 60) + ":" + two(sec % 60)
     }
+    // d in steps of m_volumeStep (-1, 1, or a wheel's notches). The sum is rounded to whole
+    // percent, so repeated steps land on the figures shown and do not drift past them.
     function volumeStep(d) {
-        var v = Math.max(0, Math.min(1, i_player_volume.m_value + d))
+        var v = Math.max(0, Math.min(1, Math.round((i_player_volume.m_value + d * m_volumeStep) * 100) / 100))
         if (v === i_player_volume.m_value)
             i_player_volume.m_valueChanged()
         else

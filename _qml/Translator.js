@@ -52,6 +52,52 @@ var table = {
     "SA": { "ko": "토" }
 }
 
+// Languages by their ISO 639 codes, the 2-letter ones and the 3-letter ones (bibliographic and
+// terminological forms alike), as files name their tracks.
+var languages = {
+    "ko": "한국어", "kor": "한국어",
+    "en": "영어", "eng": "영어",
+    "ja": "일본어", "jpn": "일본어",
+    "zh": "중국어", "zho": "중국어", "chi": "중국어",
+    "fr": "프랑스어", "fra": "프랑스어", "fre": "프랑스어",
+    "de": "독일어", "deu": "독일어", "ger": "독일어",
+    "es": "스페인어", "spa": "스페인어",
+    "it": "이탈리아어", "ita": "이탈리아어",
+    "pt": "포르투갈어", "por": "포르투갈어",
+    "ru": "러시아어", "rus": "러시아어",
+    "vi": "베트남어", "vie": "베트남어",
+    "th": "태국어", "tha": "태국어",
+    "id": "인도네시아어", "ind": "인도네시아어",
+    "ms": "말레이어", "msa": "말레이어", "may": "말레이어",
+    "ar": "아랍어", "ara": "아랍어",
+    "hi": "힌디어", "hin": "힌디어",
+    "tr": "터키어", "tur": "터키어",
+    "nl": "네덜란드어", "nld": "네덜란드어", "dut": "네덜란드어",
+    "pl": "폴란드어", "pol": "폴란드어",
+    "sv": "스웨덴어", "swe": "스웨덴어",
+    "tl": "타갈로그어", "tgl": "타갈로그어", "fil": "필리핀어",
+    "mn": "몽골어", "mon": "몽골어",
+    "und": "", "zxx": "", "mis": "", "mul": ""
+}
+var languageTexts = {
+    "Track": { "ko": "트랙 %1" },
+    "FromFile": { "ko": "%1 (파일)" },
+    "SubtitleFile": { "ko": "자막 파일" },
+    "Subtitles": { "ko": "자막" },
+    "Audio": { "ko": "음성" }
+}
+for (var k in languageTexts)
+    table[k] = languageTexts[k]
+
+// The language a code names, in the display language; the code itself when unknown ("" for
+// "undetermined" and the like). A region ("pt-BR", "zh_TW") does not change the name.
+function language(code) {
+    var c = String(code || "").toLowerCase().split(/[-_]/)[0]
+    if (languages.hasOwnProperty(c))
+        return languages[c]
+    return String(code || "")
+}
+
 // An unknown key throws: the caller stops and whatever it was about to show keeps its text.
 function t(key) {
     return table[key][lang]

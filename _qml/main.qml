@@ -138,6 +138,15 @@ ApplicationWindow {
         id: i_main_help
         anchors.fill: parent
     }
+    // The choices of a setting, opened by Return on it: the arrows pick, Return takes the row
+    // picked, Back leaves the setting as it was.
+    CChoice {
+        id: i_main_choice
+        objectName: "_CHOICE_"
+        z: 999
+        property var m_onChosen: null
+        onChosen: if (m_onChosen) m_onChosen(index)
+    }
     CCursor {
         id: i_main_cursor
     }
@@ -176,7 +185,7 @@ ApplicationWindow {
     }
     // While a prompt or the tour is open, keys go to it alone: nothing behind it reacts.
     readonly property bool m_modal: i_main_help.visible || i_main_file_dialog.visible || i_main_busy.visible
-                                    || i_main_player.m_choiceOpen
+                                    || i_main_player.m_choiceOpen || i_main_choice.visible
     Shortcut { sequences: ["1", "v"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(0) }
     Shortcut { sequences: ["2", "p"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(1) }
     Shortcut { sequences: ["3", "s"]; enabled: !i_main.m_modal; onActivated: i_main.showTab(2) }
@@ -220,6 +229,34 @@ ApplicationWindow {
         }
     }
 
+    // Opens the choices of a setting beside item, the row current picked; onChosen(index) when
+    // one is taken.
+    function openChoice(item, title, rows, current, onChosen) {
+        i_main_choice.m_title = title
+        i_main_choice.m_onChosen = onChosen
+        i_main_choice.open(rows, current)
+        var p = item.mapToItem(null, 0, 0)
+        i_main_choice.x = Math.max(4, Math.min(i_main.width - i_main_choice.width - 4, p.x))
+        i_main_choice.y = Math.max(4, Math.min(i_main.height - i_main_choice.height - 4, p.y))
+    }
+    // The open list of choices (a setting's, or the player bar's) takes the arrows, Return and
+    // Back; false when none is open.
+    function choiceKey(key) {
+        if (i_main_player.choiceKey(key))
+            return true
+        if (!i_main_choice.visible)
+            return false
+        if (key === "up")
+            i_main_choice.move(-1)
+        else if (key === "down")
+            i_main_choice.move(1)
+        else if (key === "enter")
+            i_main_choice.choose(i_main_choice.m_focus)
+        else
+            i_main_choice.close()
+        return true
+    }
+
     // The picture of a loaded video takes the arrows (seek and volume) until Return puts the
     // cursor on the player bar.
     function playingPicture() {
@@ -228,9 +265,9 @@ ApplicationWindow {
     }
     // d: 1 left, 2 right, 3 up, 4 down. The first arrow only shows the cursor.
     function arrow(d) {
-        if (i_main_player.m_choiceOpen) {
+        if (i_main_player.m_choiceOpen || i_main_choice.visible) {
             if (d >= 3)
-                i_main_player.choiceKey(d === 3 ? "up" : "down")
+                choiceKey(d === 3 ? "up" : "down")
         } else if (m_modal) {
             promptKey(d)
         } else if (playingPicture()) {
@@ -239,7 +276,7 @@ ApplicationWindow {
             else if (d === 2)
                 i_main_player.m_b_next.clicked()
             else
-                i_main_player.volumeStep(d === 3 ? 0.01 : -0.01)
+                i_main_player.volumeStep(d === 3 ? 1 : -1)
         } else if (!m_at) {
             i_main_cursor.showOnPage()
         } else if (d === 1) {
@@ -262,7 +299,7 @@ ApplicationWindow {
     }
     // Return and Enter: press what the cursor is on; over a playing picture, go to the bar.
     function ok() {
-        if (i_main_player.choiceKey("enter") || promptKey("enter") || m_modal)
+        if (choiceKey("enter") || promptKey("enter") || m_modal)
             return
         if (playingPicture())
             i_main_cursor.showOnBar()
@@ -273,10 +310,12 @@ ApplicationWindow {
     }
 
     function back() {
-        if (i_main_player.choiceKey("back")) {
-            // the track list closed
+        if (choiceKey("back")) {
+            // the list of choices closed
         } else if (i_page_tv.m_nextIn > 0) {
             i_page_tv.cancelNext()
+        } else if (!m_modal && i_page_tv.dismissText()) {
+            // the notice went
         } else if (i_main_help.visible) {
             i_main_help.visible = false
         } else if (i_main_file_dialog.visible) {

@@ -108,8 +108,9 @@ private slots:
             << "Down Left Down Down Down Down Right Down Down Return Down Return"
             << "search|start|c|8|2026-11-28|1";
         // Up to the tab row, right to 도구, down into it, left to its pages, down to 설정, right
-        // to its first setting, down to the cache size, Enter steps it to the next size.
-        QTest::newRow("setting") << "Down Up Right Right Right Down Left Down Right Down Enter"
+        // to its first setting, down to the cache size, Enter opens its sizes, Down and Enter
+        // take the next one.
+        QTest::newRow("setting") << "Down Up Right Right Right Down Left Down Right Down Enter Down Enter"
                                  << "set|cache|size|100";
         // Return on the cache folder opens the folder browser on its rows: down to the second
         // folder, Return opens it.
@@ -137,6 +138,131 @@ private slots:
         line.replace("{second folder}", fx.movies->path() + "/" + folders.at(1));
         press(keys);
         QVERIFY2(CommandLog::lines().contains(line), qPrintable(CommandLog::lines().join("\n")));
+    }
+
+    // Return on a setting shows its choices and changes nothing; the arrows pick, Return takes
+    // the row picked, Esc leaves the setting as it was. The arrows stop at either end.
+    void settingChoices_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("keys");     // once the cursor is on the setting
+        QTest::addColumn<QString>("shown");    // what the setting then shows
+        QTest::addColumn<bool>("open");        // whether its choices are still shown
+        QTest::newRow("size, Return") << "_SETTING_SIZE_" << "Return" << "50 기가" << true;
+        QTest::newRow("size, Down Return") << "_SETTING_SIZE_" << "Return Down Return" << "100 기가" << false;
+        QTest::newRow("size, Down Esc") << "_SETTING_SIZE_" << "Return Down Esc" << "50 기가" << false;
+        QTest::newRow("size, past the last") << "_SETTING_SIZE_" << "Return Down Down Down Down Down Return"
+                                             << "400 기가" << false;
+        QTest::newRow("colour, Return") << "_SETTING_COLOR_" << "Return" << "주황" << true;
+        QTest::newRow("colour, Down Return") << "_SETTING_COLOR_" << "Return Down Return" << "노랑" << false;
+        QTest::newRow("colour, Up Backspace") << "_SETTING_COLOR_" << "Return Up Backspace" << "주황" << false;
+        QTest::newRow("zoom, Return") << "_SETTING_ZOOM_" << "Return" << "사용안함" << true;
+        QTest::newRow("zoom, Down Return") << "_SETTING_ZOOM_" << "Return Down Return" << "사용함" << false;
+        QTest::newRow("zoom, Up Return") << "_SETTING_ZOOM_" << "Return Up Return" << "사용안함" << false;
+    }
+    void settingChoices()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(bool, open);
+        const QStringList order{"_SETTING_SIZE_", "_SETTING_COLOR_", "_SETTING_ZOOM_"};
+        // To 도구 → 설정's first setting (the cache folder), then down to this one.
+        press("Down Up Right Right Right Down Left Down Right");
+        for (int i = 0; i <= order.indexOf(setting); ++i)
+            press("Down");
+        QObject* combo = child(setting.toUtf8().constData());
+        QVERIFY(combo);
+        QCOMPARE(cursorParent(), qobject_cast<QQuickItem*>(combo));
+        const int size = fx.backEnd->m_cache.size();
+        CommandLog::clear();
+        press(keys);
+        QObject* choice = child("_CHOICE_");
+        QCOMPARE(choice->property("visible").toBool(), open);
+        QCOMPARE(combo->property("displayText").toString(), shown);
+        if (setting == "_SETTING_SIZE_" && shown == "50 기가") {
+            QCOMPARE(fx.backEnd->m_cache.size(), size);
+            QCOMPARE(CommandLog::lines().filter("set|cache|size|"), QStringList());
+        }
+        // With the choices closed the arrows are the page's again.
+        if (!open) {
+            press("Up");
+            QVERIFY(cursorParent() != qobject_cast<QQuickItem*>(combo));
+        }
+    }
+
+    // The smallest size on offer is 1 GB, and it is the cache's limit once chosen.
+    void smallestCacheSize()
+    {
+        press("Down Up Right Right Right Down Left Down Right Down Return Up Up Up Up Up Up Up");
+        QObject* choice = child("_CHOICE_");
+        QVERIFY(choice->property("visible").toBool());
+        QCOMPARE(choice->property("m_rows").toStringList().value(choice->property("m_focus").toInt()), QString("1 기가"));
+        press("Return");
+        QVERIFY(CommandLog::lines().contains("set|cache|size|1"));
+        QCOMPARE(fx.backEnd->m_cache.size(), 1);
+        QCOMPARE(child("_SETTING_SIZE_")->property("displayText").toString(), QString("1 기가"));
+    }
+
+    // The programme page's row, from its episodes: left to right the episodes, 즐겨찾기, 검색 and
+    // 바로보기 (Right from the episodes goes to 바로보기); the arrows stop at either end.
+    void programRow_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focus"); // the button's object name, empty for the episodes
+        QTest::newRow("list, Left") << "Left" << "";
+        QTest::newRow("list, Right") << "Right" << "_PROGRAM_SHOW_";
+        QTest::newRow("show, Right") << "Right Right" << "_PROGRAM_SHOW_";
+        QTest::newRow("show, Left") << "Right Left" << "_PROGRAM_SEARCH_";
+        QTest::newRow("search, Left") << "Right Left Left" << "_PROGRAM_FAVORITE_";
+        QTest::newRow("favourite, Right") << "Right Left Left Right" << "_PROGRAM_SEARCH_";
+        QTest::newRow("favourite, Left") << "Right Left Left Left" << "";
+        // Down to the player bar and Up again: back on the control the cursor came down from.
+        QTest::newRow("search, Down Up") << "Right Left Down Up" << "_PROGRAM_SEARCH_";
+        QTest::newRow("favourite, Down Up") << "Right Left Left Down Up" << "_PROGRAM_FAVORITE_";
+    }
+    void programRow()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, focus);
+        // The third entertainment programme's page, the cursor on its episodes.
+        press("Down Left Down Down Down Down Right Down Down Return");
+        QObject* page = child("_PAGE_PROGRAM_");
+        QTRY_VERIFY(page->property("visible").toBool());
+        press(keys);
+        if (focus.isEmpty()) {
+            QQuickItem* row = cursorParent();
+            QVERIFY(row);
+            QVERIFY2(!row->objectName().startsWith("_PROGRAM_"), qPrintable(row->objectName()));
+            QVERIFY(qobject_cast<QQuickItem*>(page)->isAncestorOf(row));
+        } else {
+            QCOMPARE(cursorParent(), qobject_cast<QQuickItem*>(child(focus.toUtf8().constData())));
+        }
+    }
+
+    // Back after a notice on the TV page ("자막이 없습니다", C with nothing playing) closes the
+    // notice and nothing else; the next Back is the usual one (the quit question).
+    void backClosesTheNoticeFirst_data()
+    {
+        QTest::addColumn<QString>("back");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Backspace") << "Backspace";
+    }
+    void backClosesTheNoticeFirst()
+    {
+        QFETCH(QString, back);
+        QObject* notice = child("_TV_CENTER_");
+        QObject* busy = child("_BUSY_");
+        press("Down Up Left Left");
+        QCOMPARE(fx.backEnd->getProperty("_MAIN_TAB_", "m_currentIndex").toInt(), 0);
+        QTest::keyClick(window, Qt::Key_C);
+        QTRY_COMPARE(notice->property("text").toString(), QString("자막이 없습니다"));
+        QVERIFY(notice->property("opacity").toDouble() > 0.5);
+        press(back);
+        QTRY_COMPARE(notice->property("opacity").toDouble(), 0.0);
+        QVERIFY(!busy->property("visible").toBool());
+        press(back);
+        QTRY_VERIFY(busy->property("visible").toBool());
     }
 
     // A new cache folder chosen in the folder browser, by keys: the episodes already downloaded

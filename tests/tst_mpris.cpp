@@ -158,18 +158,87 @@ private slots:
         control(bus, "Seek", {qlonglong(-6000000)});
         QTRY_VERIFY(video()->property("position").toInt() < 17000);
 
-        // The desktop's volume slider moves the player bar's.
+        // The desktop's volume slider moves the player bar's to the same figure.
         const QDBusMessage set = ask(bus, "org.freedesktop.DBus.Properties", "Set",
                                      {"org.mpris.MediaPlayer2.Player", "Volume",
                                       QVariant::fromValue(QDBusVariant(0.25))});
         QCOMPARE(set.type(), QDBusMessage::ReplyMessage);
-        QTRY_VERIFY(qAbs(fixture.backEnd->getProperty("_VOLUME_", "m_value").toDouble() - 0.5) < 0.01);
-        QTRY_VERIFY(qAbs(video()->property("volume").toDouble() - 0.25) < 0.01);
+        QTRY_VERIFY(qAbs(fixture.backEnd->getProperty("_VOLUME_", "m_value").toDouble() - 0.25) < 0.01);
         QVERIFY(qAbs(property(bus, "Volume").toDouble() - 0.25) < 0.01);
 
         control(bus, "Stop");
         QTRY_VERIFY(!player()->property("m_isPlaying").toBool());
         QTRY_COMPARE(property(bus, "PlaybackStatus").toString(), QString("Stopped"));
+        fixture.stop();
+    }
+
+    // A press of ↑ over the playing picture: the desktop's volume is the figure the window
+    // shows, not the curve the player is given.
+    void volumeIsTheFigureShown()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (run under dbus-run-session)");
+        QVERIFY(fixture.start(BackEndFixture::mainScene()));
+        fixture.backEnd->command("busy|stop");
+        auto* window = qobject_cast<QQuickWindow*>(fixture.root());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MediaControls controls(fixture.backEnd->m_bridge, fixture.backEnd->m_queue, fixture.backEnd->m_paths, fixture.backEnd->m_store);
+        QVERIFY(controls.isRegistered());
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop-volume");
+        ChangeRecorder recorder;
+        QVERIFY(bus.connect(MediaControls::kService, MediaControls::kPath, "org.freedesktop.DBus.Properties",
+                            "PropertiesChanged", &recorder, SLOT(changed(QString, QVariantMap, QStringList))));
+        fixture.backEnd->command("play|" + media.filePath("episode.mp4") + "|" + QString(40, 'd') + "|x|1|0");
+        QTRY_VERIFY_WITH_TIMEOUT(player()->property("m_isPlaying").toBool(), 15000);
+        fixture.backEnd->setProperty("_VOLUME_", "m_value", 0.8);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Up);
+        QTRY_COMPARE(fixture.backEnd->getProperty("_TV_CENTER_", "text").toString(), QString("85 / 100"));
+        QTRY_VERIFY(qAbs(property(bus, "Volume").toDouble() - 0.85) < 1e-6);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(recorder.changes.begin(), recorder.changes.end(), [](const QVariantMap& m) {
+                                     return m.contains("Volume") && qAbs(m.value("Volume").toDouble() - 0.85) < 1e-6;
+                                 }), 10000);
+        fixture.stop();
+    }
+
+    // One change of episode tells the desktop once, with the whole title: no half-made title
+    // ("", the programme alone) before it and no repeat after it.
+    void oneMetadataPerEpisode()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (run under dbus-run-session)");
+        QVERIFY(fixture.start(BackEndFixture::mainScene()));
+        fixture.backEnd->command("busy|stop");
+        QVERIFY(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(fixture.root())));
+        saveJson(QJsonObject{{"id", "runningman"}, {"title", "런닝맨"}, {"channel", "SBS"}},
+                 fixture.backEnd->m_pathProgram + "/runningman");
+        MediaControls controls(fixture.backEnd->m_bridge, fixture.backEnd->m_queue, fixture.backEnd->m_paths, fixture.backEnd->m_store);
+        QVERIFY(controls.isRegistered());
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "desktop-metadata");
+        ChangeRecorder recorder;
+        QVERIFY(bus.connect(MediaControls::kService, MediaControls::kPath, "org.freedesktop.DBus.Properties",
+                            "PropertiesChanged", &recorder, SLOT(changed(QString, QVariantMap, QStringList))));
+        fixture.backEnd->command("play|" + media.filePath("episode.mp4") + "|" + QString(40, '1') + "|runningman|685|0");
+        QTRY_COMPARE_WITH_TIMEOUT(metadata(bus).value("xesam:title").toString(), QString("런닝맨 685회"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(metadata(bus).value("mpris:length").toLongLong() > 0, 15000);
+
+        QVERIFY(QFile::copy(media.filePath("episode.mp4"), media.filePath("next.mp4")));
+        recorder.changes.clear();
+        fixture.backEnd->command("play|" + media.filePath("next.mp4") + "|" + QString(40, '2') + "|runningman|686|0");
+        const auto titles = [&recorder] {
+            QStringList list;
+            for (const QVariantMap& m : recorder.changes)
+                if (m.contains("Metadata"))
+                    list << qdbus_cast<QVariantMap>(m.value("Metadata").value<QDBusArgument>()).value("xesam:title").toString();
+            return list;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(titles().contains("런닝맨 686회"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(metadata(bus).value("mpris:length").toLongLong() > 0, 15000);
+        // A change after it marks where its signals end: the bus delivers them in order.
+        fixture.backEnd->setProperty("_VOLUME_", "m_value", 0.3);
+        QTRY_VERIFY_WITH_TIMEOUT(ChangeRecorder::count(recorder.changes, "Volume", QVariant(0.3)) > 0, 10000);
+        QCOMPARE(titles(), QStringList{"런닝맨 686회"});
         fixture.stop();
     }
 
@@ -224,7 +293,7 @@ private slots:
         }
         // A change after it marks where its signals end: the bus delivers them in order.
         fixture.backEnd->setProperty("_VOLUME_", "m_value", 0.1);
-        QTRY_VERIFY_WITH_TIMEOUT(ChangeRecorder::count(recorder.changes, "Volume", QVariant(0.1 * 0.1)) > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ChangeRecorder::count(recorder.changes, "Volume", QVariant(0.1)) > 0, 10000);
         if (!signalled)
             QCOMPARE(property(bus, name, interface), expected);
         QCOMPARE(ChangeRecorder::count(changes, name, expected), signalled ? 1 : 0);

@@ -318,6 +318,33 @@ private slots:
         }
     }
 
+    // The choices of a setting, as Return on it opens them: over the page, heading and rows
+    // inside the window, the row in use picked.
+    void settingChoices()
+    {
+        show(5, 1, -1);
+        QObject* combo = backEnd->find("_SETTING_SIZE_");
+        QVERIFY(combo);
+        QStringList rows;
+        for (int i = 0; i < combo->property("count").toInt(); ++i) {
+            QString text;
+            QVERIFY(QMetaObject::invokeMethod(combo, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, i)));
+            rows << text;
+        }
+        QObject* root = engine->rootObjects().first();
+        QVERIFY(QMetaObject::invokeMethod(root, "openChoice", Q_ARG(QVariant, QVariant::fromValue(combo)),
+                                          Q_ARG(QVariant, QString("캐시 용량")), Q_ARG(QVariant, rows),
+                                          Q_ARG(QVariant, combo->property("currentIndex")), Q_ARG(QVariant, QVariant())));
+        auto* choice = qobject_cast<QQuickItem*>(backEnd->find("_CHOICE_"));
+        QTRY_VERIFY(choice->isVisible());
+        shoot("tools-settings-choices");
+        const QRectF rect = choice->mapRectToScene(QRectF(0, 0, choice->width(), choice->height()));
+        QVERIFY2(QRectF(0, 0, window->width(), window->height()).contains(rect),
+                 qPrintable(QString("the list lies at %1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())));
+        QCOMPARE(choice->property("m_rows").toStringList().value(choice->property("m_focus").toInt()), QString("50 기가"));
+        QMetaObject::invokeMethod(choice, "close");
+    }
+
     // Every page, and every prompt over a page, from the smallest supported size to full HD: no
     // text is drawn over another (labels and values, a caption and its neighbour, list rows),
     // and none is smaller than 12 px.

@@ -177,13 +177,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(video()->property("audioTrack").toInt(), 1, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 1, 30000);
 
-        // A opens the audio list on the track playing; Down and Return choose English.
+        // A opens the audio list on the track playing, its languages by name under a heading;
+        // Up on the first row stays there, Down Down ends on English, the last, and Return
+        // chooses it.
         QTest::keyClick(window(), Qt::Key_A);
         QTRY_VERIFY(choice()->property("visible").toBool());
-        QCOMPARE(choice()->property("m_rows").toStringList(), (QStringList{"kor", "eng"}));
+        QCOMPARE(choice()->property("m_title").toString(), QString("음성"));
+        QCOMPARE(choice()->property("m_rows").toStringList(), (QStringList{"한국어", "영어"}));
         QCOMPARE(choice()->property("m_current").toInt(), 0);
-        window()->grabWindow().save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/tracks-audio.png"));
+        SettledFrame::grab(window()).save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/tracks-audio.png"));
+        QTest::keyClick(window(), Qt::Key_Up);
+        QCOMPARE(choice()->property("m_focus").toInt(), 0);
         QTest::keyClick(window(), Qt::Key_Down);
+        QTest::keyClick(window(), Qt::Key_Down);
+        QCOMPARE(choice()->property("m_focus").toInt(), 1);
         QTest::keyClick(window(), Qt::Key_Return);
         QTRY_VERIFY(!choice()->property("visible").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(video()->property("audioTrack").toInt(), 2, 30000);
@@ -191,12 +198,24 @@ private slots:
         // The subtitle button lists none and both tracks; a click on a row chooses it.
         QMetaObject::invokeMethod(backEnd->find("_SUBTITLES_"), "clicked");
         QTRY_VERIFY(choice()->property("visible").toBool());
-        QCOMPARE(choice()->property("m_rows").toStringList(), (QStringList{QString::fromUtf8("자막 없음"), "eng", "kor"}));
+        QCOMPARE(choice()->property("m_title").toString(), QString("자막"));
+        QCOMPARE(choice()->property("m_rows").toStringList(), (QStringList{"자막 없음", "영어", "한국어"}));
         QCOMPARE(choice()->property("m_current").toInt(), 1);
         const QImage list = SettledFrame::grab(window());
         list.save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/tracks-subtitles.png"));
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
         QTRY_COMPARE_WITH_TIMEOUT(video()->property("subtitleTrack").toInt(), 2, 30000);
+        // Down on the last row stays on it: C Down Down Return keeps Korean, it does not turn
+        // the subtitles off.
+        QTest::keyClick(window(), Qt::Key_C);
+        QTRY_VERIFY(choice()->property("visible").toBool());
+        QCOMPARE(choice()->property("m_current").toInt(), 2);
+        QTest::keyClick(window(), Qt::Key_Down);
+        QTest::keyClick(window(), Qt::Key_Down);
+        QCOMPARE(choice()->property("m_focus").toInt(), 2);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!choice()->property("visible").toBool());
+        QCOMPARE(player()->property("m_subtitleLanguage").toString(), QString("kor"));
         // C and Return on the first row: no subtitles.
         QTest::keyClick(window(), Qt::Key_C);
         QTRY_VERIFY(choice()->property("visible").toBool());
@@ -253,6 +272,15 @@ private slots:
         QVERIFY2(qAbs(shown.second - shown.first + 1 - height) <= 2,
                  qPrintable(QString("%1 rows of text with the bar, %2 without")
                                 .arg(shown.second - shown.first + 1).arg(height)));
+
+        // The subtitle list leaves the text it is about in sight: it ends above it.
+        QTest::keyClick(window(), Qt::Key_C);
+        QTRY_VERIFY(choice()->property("visible").toBool());
+        auto* list = qobject_cast<QQuickItem*>(choice());
+        const QRectF rect = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        SettledFrame::grab(window()).save(QStringLiteral(ZEBO_BINARY_DIR "/screenshots/tracks-over-subtitle.png"));
+        QVERIFY2(rect.bottom() < shown.first,
+                 qPrintable(QString("the list reaches row %1, the subtitle starts at %2").arg(rect.bottom()).arg(shown.first)));
     }
 
     // A subtitle file beside the video in a folder torrent (a SAMI file in CP949, a SubRip file

@@ -2,7 +2,8 @@ import QtQuick 2.15
 
 // A small list that opens over the player bar: the rows to choose from (tracks, speeds), chosen
 // with the mouse or with Up / Down and Return. The row in use is drawn in the skin colour, the
-// keyboard's row framed.
+// keyboard's row framed. The keys stop at either end: a wrap from the last row onto the first
+// would land on what the first row does (자막 없음) after one Down too many.
 Rectangle {
     id: i_choice
     property var m_rows: []
@@ -11,20 +12,37 @@ Rectangle {
     readonly property real m_rowHeight: Math.max(30, i_main.height / 22)
     // The widest row's text; the rows take the list's width, so it is not theirs to give.
     property real m_textWidth: 0
+    // A heading above the rows (what is being chosen); none when empty.
+    property string m_title: ""
+    readonly property real m_titleHeight: m_title !== "" ? m_rowHeight : 0
     signal chosen(int index)
 
     visible: false
-    width: Math.max(i_main.width * 0.18, m_textWidth + m_rowHeight)
-    height: m_rows.length * m_rowHeight + m_rowHeight / 3
-    color: "#e6101010"
+    width: Math.max(i_main.width * 0.18, m_textWidth + m_rowHeight, i_choice_title.implicitWidth + m_rowHeight)
+    height: m_titleHeight + m_rows.length * m_rowHeight + m_rowHeight / 3
+    // Opaque: the list may lie over a playing picture and its subtitles.
+    color: "#ff101010"
     radius: 5
     border.width: 1
     border.color: "#555555"
 
+    Text {
+        id: i_choice_title
+        objectName: "_CHOICE_TITLE_"
+        visible: i_choice.m_title !== ""
+        x: i_choice.m_rowHeight / 6 + i_choice.m_rowHeight / 4
+        y: i_choice.m_rowHeight / 6
+        height: i_choice.m_titleHeight
+        verticalAlignment: Text.AlignVCenter
+        text: i_choice.m_title
+        color: "#aaaaaa"
+        font.bold: true
+        font.pixelSize: Math.max(14, i_choice.m_rowHeight * 0.5)
+    }
     Column {
         id: i_choice_column
         x: i_choice.m_rowHeight / 6
-        y: i_choice.m_rowHeight / 6
+        y: i_choice.m_rowHeight / 6 + i_choice.m_titleHeight
         Repeater {
             model: i_choice.m_rows
             Rectangle {
@@ -69,7 +87,7 @@ Rectangle {
     }
     function move(d) {
         if (m_rows.length > 0)
-            m_focus = (m_focus + d + m_rows.length) % m_rows.length
+            m_focus = Math.max(0, Math.min(m_rows.length - 1, m_focus + d))
     }
     function choose(index) {
         visible = false

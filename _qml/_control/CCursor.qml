@@ -7,7 +7,7 @@ import QtQuick 2.15
 // row and -2 for the next. Kinds: "l" a list (up and down move its current row first), "g" a
 // grid (all four arrows move within it first), "s" a slider, "c" a combo box, "bf"/"bc" a
 // button pressed by clickFinished/clicked. The optional press function replaces what Return
-// does on a list or grid.
+// does on a list or grid; on a combo box the seventh field is the heading of its choices.
 Item {
     id: i_cursor
     visible: i_main.m_at
@@ -41,6 +41,8 @@ Item {
 
     property int m_y: 1
     property int m_x: 0
+    // The page's control the cursor left for the player bar: where Up from the bar returns.
+    property var m_left: null
     property var m_ts: []
     property var m_builtFor: null // the overlay whose table m_ts holds, null for a page's
     // Shown because a prompt opened without it: hidden again when the prompt closes.
@@ -108,10 +110,21 @@ Item {
         if (y < 0 || y > 2)
             return
         i_page_tv.clean(false)
+        // Up from the player bar comes back to the control the cursor came down from, not
+        // to the page's first.
+        var back = y === 1 && dy < 0 ? m_left : null
+        if (y === 1)
+            m_left = null
         m_y = y
         var nav = build(dy)
         m_ts = nav.t
         m_x = nav.s
+        for (var k = 0; back && k < m_ts.length; ++k) {
+            if (m_ts[k][0] === back && back.visible) {
+                m_x = k
+                break
+            }
+        }
         moveX(0)
         // An empty TV page (no message, no upgrade) is skipped in the direction of travel.
         if (m_y === 1 && !overlay() && i_main_tab.m_currentIndex === 0) {
@@ -177,6 +190,8 @@ Item {
             // of another category): the cursor stays.
             if (next >= 0 && next < m_ts.length && !(m_ts[next][0] && m_ts[next][0].visible))
                 next = m_x
+            if (next === -2 && m_y === 1 && !overlay())
+                m_left = entry()[0]
             m_x = next
         }
         if (m_x >= 0) {
@@ -291,7 +306,7 @@ Item {
     }
     function vertical(step) {
         if (i_main.m_cleanScreen && !overlay()) {
-            i_main_player.volumeStep(-step * 0.01)
+            i_main_player.volumeStep(-step)
             return
         }
         go(step < 0 ? 3 : 4)
@@ -331,7 +346,20 @@ Item {
         switch (e[1]) {
         case "bf": target.clickFinished(); break
         case "bc": target.clicked(); break
-        case "c": target.currentIndex = target.count > 0 ? (target.currentIndex + 1) % target.count : 0; break
+        case "c":
+            // The choices first: a press that changed the value at once would change it on
+            // the way to the one wanted.
+            var rows = []
+            for (var i = 0; i < target.count; ++i)
+                rows.push(target.textAt(i))
+            i_main.openChoice(target, typeof e[6] === "string" ? e[6] : "", rows, target.currentIndex,
+                              function(index) {
+                                  if (index !== target.currentIndex) {
+                                      target.currentIndex = index
+                                      target.activated(index)
+                                  }
+                              })
+            break
         case "l":
         case "g":
             if (typeof e[6] === "function")

@@ -25,7 +25,7 @@ Item {
         verticalAlignment: Text.AlignVCenter
         font.pixelSize: Math.max(12, height * 0.5)
         text: "사용 중 " + i_cache.sizeText(i_cache.m_total) + " / 최대 "
-              + i_page_tool.m_page_setting.m_sizes[Math.max(0, i_main.m_settings.cacheSizeIndex)] + " GB"
+              + i_page_tool.m_page_setting.m_size + " GB"
     }
     CRow {
         anchors.fill: parent

@@ -116,18 +116,21 @@ Rectangle {
                 m_ratio: [1, 1, 1]
                 CButtonV {
                     id: i_program_favorite
+                    objectName: "_PROGRAM_FAVORITE_"
                     m_source: i_program.m_isFavorite ? "qrc:/_img/favorite.svg" : "qrc:/_img/favorite_border.svg"
                     m_text: "즐겨찾기"
                     onClickFinished: i_page_favorite.toggle(i_program.m_id)
                 }
                 CButtonV {
                     id: i_program_search
+                    objectName: "_PROGRAM_SEARCH_"
                     m_source: "qrc:/_img/search.svg"
                     m_text: "검색"
                     onClickFinished: i_program.searchCurrent("0")
                 }
                 CButtonV {
                     id: i_program_show
+                    objectName: "_PROGRAM_SHOW_"
                     m_source: "qrc:/_img/visibility.svg"
                     m_text: "바로보기"
                     onClickFinished: i_program.searchCurrent("1")
@@ -246,9 +249,12 @@ Rectangle {
     }
     // The episodes first; Return on one watches it (바로보기), the buttons lie below them.
     function navTable(dy) {
-        return { t: [[i_program_show, "bf", 1, 2, 3, -2], [i_program_search, "bf", 2, 0, 3, -2],
-                     [i_program_favorite, "bf", 0, 1, 3, -2],
-                     [i_program_episodes, "l", 2, 0, -1, 0, function() { i_program.searchCurrent("1") }]],
+        // Left to right: the episodes, 즐겨찾기, 검색, 바로보기; Right from the episodes goes to
+        // 바로보기, what Return there does. The arrows stop at either end: a wrap from 바로보기
+        // onto 즐겨찾기 lands on the button furthest from the one pressed.
+        return { t: [[i_program_show, "bf", 1, 0, 3, -2], [i_program_search, "bf", 2, 0, 3, -2],
+                     [i_program_favorite, "bf", 3, 1, 3, -2],
+                     [i_program_episodes, "l", 3, 0, -1, 0, function() { i_program.searchCurrent("1") }]],
                  s: dy < 0 ? 0 : 3 }
     }
 }

@@ -15,7 +15,9 @@ Item {
     property alias m_c_zoom: i_setting_zoom
     property alias m_c_remote: i_setting_remote
 
-    readonly property var m_sizes: [5, 10, 20, 50, 100, 200, 400]
+    readonly property var m_sizes: [1, 2, 5, 10, 20, 50, 100, 200, 400]
+    // The size in use as the settings keep it (0 before any choice: the back end's 50).
+    readonly property int m_size: i_main.m_settings.cacheSize > 0 ? i_main.m_settings.cacheSize : 50
     readonly property var m_colors: ["#ffff0000", "#ffff8c00", "#ffffff00", "#ff008000", "#ff0000ff", "#ff4b0082", "#ff800080"]
     readonly property var m_channels: [0, -1, -2, -3, 1, 2, 3]
 
@@ -45,9 +47,11 @@ Item {
             CText { text: "캐시 용량 :"; m_textRatio: 0; font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp) }
             ComboBox {
                 id: i_setting_size
-                model: ["5 기가", "10 기가", "20 기가", "50 기가", "100 기가", "200 기가", "400 기가"]
+                objectName: "_SETTING_SIZE_"
+                model: i_setting.m_sizes.map(function(gb) { return gb + " 기가" })
                 font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
-                currentIndex: i_main.m_settings.cacheSizeIndex
+                // From the size itself: an index kept from a shorter list would name another.
+                currentIndex: i_setting.m_sizes.indexOf(i_setting.m_size)
                 onCurrentIndexChanged: i_setting.sizeChanged(currentIndex)
             }
         }
@@ -56,6 +60,7 @@ Item {
             CText { text: "색상 :"; m_textRatio: 0; font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp) }
             ComboBox {
                 id: i_setting_color
+                objectName: "_SETTING_COLOR_"
                 model: ["빨강", "주황", "노랑", "초록", "파랑", "남색", "보라"]
                 font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
                 currentIndex: i_main.m_settings.skinColorIndex
@@ -74,6 +79,7 @@ Item {
             CText { text: "확대 :"; m_textRatio: 0; font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp) }
             ComboBox {
                 id: i_setting_zoom
+                objectName: "_SETTING_ZOOM_"
                 model: ["사용안함", "사용함"]
                 font.pixelSize: Math.max(12, i_setting.m_fontSize * i_main.m_rtUp)
                 currentIndex: i_main.m_settings.zoomIndex
@@ -127,8 +133,9 @@ Item {
     function sizeChanged(index) {
         if (index < 0)
             return
+        if (m_sizes[index] === i_main.m_settings.cacheSize)
+            return
         i_main.m_settings.cacheSize = m_sizes[index]
-        i_main.m_settings.cacheSizeIndex = index
         i_main.command("set|cache|size|" + m_sizes[index])
     }
     function colorChanged(index) {
@@ -160,8 +167,8 @@ Item {
     }
     function navTable(dy, tab) {
         return { t: [[tab, "l", 0, 1, -1, -2], [i_setting_location, "bf", 0, 0, -1, 2],
-                     [i_setting_size, "c", 0, 0, 1, 3], [i_setting_color, "c", 0, 0, 2, 4],
-                     [i_setting_zoom, "c", 0, 0, 3, 5], [i_setting_remote, "c", 0, 0, 4, -2]],
+                     [i_setting_size, "c", 0, 0, 1, 3, "캐시 용량"], [i_setting_color, "c", 0, 0, 2, 4, "색상"],
+                     [i_setting_zoom, "c", 0, 0, 3, 5, "확대"], [i_setting_remote, "c", 0, 0, 4, -2, "리모콘 모드"]],
                  s: dy < 0 ? 5 : 1 }
     }
 }

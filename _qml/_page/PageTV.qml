@@ -97,10 +97,10 @@ Rectangle {
             i_tv_click.stop()
             i_main_player.m_b_full.clicked()
         }
-        // The wheel over the picture is the volume: five steps of the slider a notch.
+        // The wheel over the picture is the volume: a notch is one press of ↑ / ↓.
         onWheel: {
             if (!i_main.m_rm && wheel.angleDelta.y !== 0)
-                i_main_player.volumeStep(0.05 * wheel.angleDelta.y / 120)
+                i_main_player.volumeStep(wheel.angleDelta.y / 120)
         }
         Timer {
             id: i_tv_click
@@ -179,6 +179,7 @@ Rectangle {
         }
         CTextE {
             id: i_tv_center
+            objectName: "_TV_CENTER_"
             anchors.verticalCenter: parent.verticalCenter
             width: i_tv.width
             height: i_tv.m_h * 1.75
@@ -346,7 +347,28 @@ Rectangle {
         s = String(s)
         return s.charAt(0) === "_" ? T.t(s.substring(1)) : s
     }
+    // Whether the centre line holds a notice (what could not be done) rather than the echo of a
+    // change (the volume, the speed), which Back leaves to fade.
+    property bool m_centerNotice: false
+    // The centre line's text as a notice.
+    function notice(val) {
+        text(val)
+        m_centerNotice = true
+    }
+    // A notice of the centre line still in sight goes at once; false when there is none. Back
+    // takes it first: the notice is what the user just saw.
+    function dismissText() {
+        if (!visible || !m_centerNotice || i_tv_center.opacity < 0.05)
+            return false
+        m_centerNotice = false
+        i_tv_center_timer.stop()
+        i_tv_fade.enabled = false
+        i_tv_center.opacity = 0
+        i_tv_fade.enabled = true
+        return true
+    }
     function text(val) {
+        m_centerNotice = false
         i_tv_fade.enabled = false
         i_tv_center.opacity = 1
         i_tv_fade.enabled = true

@@ -8,6 +8,7 @@
 #include "storage/FileUtil.h"
 #include "stream/desktop/MprisPlayer.h"
 #include "stream/desktop/MprisRoot.h"
+#include "stream/episode/NowPlaying.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,12 +16,12 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
-#include <cmath>
 
 namespace {
 
@@ -32,6 +33,10 @@ const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 constexpr int kPlaying = 1;
 constexpr int kPaused = 2;
 
+// How long an episode's metadata waits for the player to know the file's length before it is
+// sent without it.
+constexpr int kLengthWaitMs = 3000;
+
 } // namespace
 
 MediaControls::MediaControls(const Bridge& bridge, CommandSink& sink, const Paths& paths, CatalogueView& catalogue)
@@ -40,6 +45,9 @@ MediaControls::MediaControls(const Bridge& bridge, CommandSink& sink, const Path
     , m_paths(paths)
     , m_catalogue(catalogue)
 {
+    m_metadataTimer.setSingleShot(true);
+    m_metadataTimer.setInterval(kLengthWaitMs);
+    connect(&m_metadataTimer, &QTimer::timeout, this, &MediaControls::sendMetadata);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
@@ -73,6 +81,13 @@ QObject* MediaControls::player() const
     return m_bridge.find(ObjectName::Player);
 }
 
+NowPlaying* MediaControls::nowPlaying() const
+{
+    QQmlEngine* engine = m_bridge.engine();
+    const int type = engine ? qmlTypeId("Zebo.Media", 1, 0, "NowPlaying") : -1;
+    return type < 0 ? nullptr : engine->singletonInstance<NowPlaying*>(type);
+}
+
 QObject* MediaControls::video() const
 {
     QObject* p = player();
@@ -83,7 +98,8 @@ void MediaControls::attach()
 {
     QObject* p = player();
     QObject* v = video();
-    if (!p || !v) {
+    NowPlaying* n = nowPlaying();
+    if (!p || !v || !n) {
         // The scene is still loading; a scene without a player bar gets no change signals.
         if (++m_attempts < 20)
             QTimer::singleShot(500, this, &MediaControls::attach);
@@ -91,6 +107,7 @@ void MediaControls::attach()
     }
     m_player = p;
     m_video = v;
+    m_nowPlaying = n;
     // The player bar is a QML item: its change signals are reached by name.
     const auto link = [this](QObject* sender, const char* signal, const char* slot) {
         const int s = sender->metaObject()->indexOfSignal(signal);
@@ -101,10 +118,12 @@ void MediaControls::attach()
     };
     link(p, "m_isPlayingChanged()", "statusChanged()");
     link(p, "m_fileNameChanged()", "statusChanged()");
-    link(p, "m_hashChanged()", "trackChanged()");
-    link(p, "m_idChanged()", "trackChanged()");
-    link(p, "m_episodeChanged()", "trackChanged()");
-    link(v, "durationChanged()", "trackChanged()");
+    // The episode changes its programme, number, title and file in one signal; the player's
+    // own names of it change one by one and would tell the desktop of each half-made title.
+    connect(n, &NowPlaying::identityChanged, this, &MediaControls::trackChanged, Qt::UniqueConnection);
+    link(v, "durationChanged()", "lengthMaybeKnown()");
+    // A file as long as the one before changes no length: its loading says it is there.
+    link(v, "playbackStateChanged()", "lengthMaybeKnown()");
     link(p, "m_nextEpisodeChanged()", "neighboursChanged()");
     link(p, "m_prevEpisodeChanged()", "neighboursChanged()");
     link(v, "playbackStateChanged()", "statusChanged()");
@@ -123,7 +142,35 @@ void MediaControls::statusChanged()
 
 void MediaControls::trackChanged()
 {
-    notify(kPlayerInterface, {QStringLiteral("Metadata"), QStringLiteral("CanGoNext"), QStringLiteral("CanGoPrevious")});
+    notify(kPlayerInterface, {QStringLiteral("CanGoNext"), QStringLiteral("CanGoPrevious")});
+    // A new file's length comes once the player has opened it: the desktop hears of the
+    // episode once, with it, unless the player takes too long.
+    if (!m_nowPlaying || m_nowPlaying->hash().isEmpty() || lengthKnown()) {
+        sendMetadata();
+        return;
+    }
+    m_metadataTimer.start();
+}
+
+void MediaControls::lengthMaybeKnown()
+{
+    if (m_metadataTimer.isActive() && !lengthKnown())
+        return;
+    sendMetadata();
+}
+
+void MediaControls::sendMetadata()
+{
+    m_metadataTimer.stop();
+    notify(kPlayerInterface, {QStringLiteral("Metadata")});
+}
+
+bool MediaControls::lengthKnown() const
+{
+    QObject* v = video();
+    if (!v || !m_nowPlaying || v->property("duration").toInt() <= 0)
+        return false;
+    return v->property("source").toString() == QStringLiteral("file:") + m_nowPlaying->filePath();
 }
 
 void MediaControls::volumeChanged()
@@ -239,8 +286,9 @@ qint64 MediaControls::positionUs() const
 
 double MediaControls::volume() const
 {
-    QObject* v = video();
-    return v ? v->property("volume").toDouble() : 0.0;
+    // The figure on the screen, not the player's own: the bar gives the player a curve of it
+    // for the ear, and the desktop's slider is to stand where the window's does.
+    return m_bridge.getProperty(ObjectName::Volume, QStringLiteral("m_value")).toDouble();
 }
 
 double MediaControls::rate() const
@@ -256,8 +304,7 @@ bool MediaControls::fullScreen() const
 
 QString MediaControls::trackId() const
 {
-    QObject* p = player();
-    const QString hash = p ? p->property("m_hash").toString() : QString();
+    const QString hash = m_nowPlaying ? m_nowPlaying->hash() : QString();
     // Object path elements take letters, digits and '_' only; an info-hash is hex.
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
     if (hash.isEmpty() || !hex.match(hash).hasMatch())
@@ -268,16 +315,18 @@ QString MediaControls::trackId() const
 QVariantMap MediaControls::metadata() const
 {
     QVariantMap map;
-    QObject* p = player();
     map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId())));
-    if (!p || !hasMedia())
+    const NowPlaying* n = m_nowPlaying.data();
+    if (!n || n->hash().isEmpty())
         return map;
-    const QString file = p->property("m_fileName").toString();
-    const QString id = p->property("m_id").toString();
-    const QString episode = p->property("m_episode").toString();
+    const QString file = n->filePath();
+    const QString id = n->programId();
+    const QString episode = n->episode();
     QString programme;
     if (!id.isEmpty() && !id.contains(QLatin1Char('/')))
         programme = m_catalogue.program(id).value(QStringLiteral("title")).toString();
+    if (programme.isEmpty())
+        programme = n->title();
     QString title = programme.isEmpty() ? QFileInfo(file).completeBaseName() : programme;
     if (!episode.isEmpty())
         title += QLatin1Char(' ') + episode + QStringLiteral("회");
@@ -289,9 +338,10 @@ QVariantMap MediaControls::metadata() const
                                 : m_catalogue.program(id).value(QStringLiteral("channel")).toString();
     if (!channel.isEmpty())
         map.insert(QStringLiteral("xesam:artist"), QStringList{channel});
-    map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(file).toString());
+    if (!file.isEmpty())
+        map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(file).toString());
     QObject* v = video();
-    const qint64 length = v ? qint64(v->property("duration").toInt()) * 1000 : 0;
+    const qint64 length = lengthKnown() ? qint64(v->property("duration").toInt()) * 1000 : 0;
     if (length > 0)
         map.insert(QStringLiteral("mpris:length"), length);
     const QString banner = m_paths.banner + QLatin1Char('/') + id;
@@ -358,9 +408,8 @@ void MediaControls::setPosition(const QString& id, qint64 position)
 
 void MediaControls::setVolume(double volume)
 {
-    // Through the volume slider, as a drag would: the player gets the square of its value.
-    m_bridge.setProperty(ObjectName::Volume, QStringLiteral("m_value"),
-                         std::sqrt(qBound(0.0, volume, 1.0)));
+    // Through the volume slider, as a drag would.
+    m_bridge.setProperty(ObjectName::Volume, QStringLiteral("m_value"), qBound(0.0, volume, 1.0));
 }
 
 void MediaControls::setRate(double rate)

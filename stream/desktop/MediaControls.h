@@ -3,12 +3,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
 
 class Bridge;
 class CatalogueView;
 class CommandSink;
+class NowPlaying;
 struct Paths;
 
 // The desktop's media controls and media keys: an MPRIS 2 player on the session bus
@@ -68,8 +70,13 @@ private slots:
     void rateChanged();
     void fullScreenChanged();
     void neighboursChanged();
+    void lengthMaybeKnown();
+    void sendMetadata();
 
 private:
+    NowPlaying* nowPlaying() const;
+    // Whether the player knows the length of the file the episode plays.
+    bool lengthKnown() const;
     QObject* player() const;
     QObject* video() const;
     // Watches the player items for changes the desktop is told of; they exist once the scene
@@ -89,5 +96,7 @@ private:
     int m_attempts = 0;
     QPointer<QObject> m_player;
     QPointer<QObject> m_video;
+    QPointer<NowPlaying> m_nowPlaying;
+    QTimer m_metadataTimer;
     QVariantMap m_sent;
 };

@@ -48,8 +48,15 @@ TestCase {
         volume.m_value = 0.5
         compare(player.m_player.volume, 0.25)
         volume.m_value = 1
-        player.volumeStep(0.01)
+        player.volumeStep(1)
         compare(volume.m_value, 1)
+        // Twenty steps from silence to full, each on a whole figure.
+        volume.m_value = 0
+        for (var i = 0; i < 17; ++i)
+            player.volumeStep(1)
+        compare(volume.m_value, 0.85)
+        player.volumeStep(-1)
+        compare(volume.m_value, 0.8)
     }
     function test_remoteSenderControls() {
         win.m_rm = true

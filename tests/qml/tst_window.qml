@@ -216,12 +216,12 @@ TestCase {
     // player bar, where the arrows move between its controls, and Back hands them back.
     function test_keysOverVideo_data() {
         return [
-            { tag: "Up", keys: [Qt.Key_Up], volume: 0.51, on: "" },
-            { tag: "Down", keys: [Qt.Key_Down], volume: 0.49, on: "" },
+            { tag: "Up", keys: [Qt.Key_Up], volume: 0.55, on: "" },
+            { tag: "Down", keys: [Qt.Key_Down], volume: 0.45, on: "" },
             { tag: "Return", keys: [Qt.Key_Return], volume: 0.5, on: "_PLAY_" },
             { tag: "Return Right", keys: [Qt.Key_Return, Qt.Key_Right], volume: 0.5, on: "_FORWARD_" },
             { tag: "Return Left Left", keys: [Qt.Key_Return, Qt.Key_Left, Qt.Key_Left], volume: 0.5, on: "_PROGRAM_" },
-            { tag: "Return Backspace Up", keys: [Qt.Key_Return, Qt.Key_Backspace, Qt.Key_Up], volume: 0.51, on: "" }
+            { tag: "Return Backspace Up", keys: [Qt.Key_Return, Qt.Key_Backspace, Qt.Key_Up], volume: 0.55, on: "" }
         ]
     }
     function test_keysOverVideo(data) {
