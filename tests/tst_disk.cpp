@@ -33,21 +33,6 @@ class TestDisk : public QObject
     QObject* video() { return player()->property("m_player").value<QObject*>(); }
     QString bottom() { return ScreenSampler(fixture.engine).text("_TV_BOTTOM_"); }
 
-    // The bottom line over a few seconds, every sample the same text.
-    QString steadily(const QString& expected, int ms)
-    {
-        ScreenSampler sampler(fixture.engine);
-        sampler.start();
-        QTest::qWait(ms);
-        sampler.stop();
-        QStringList other;
-        for (const ScreenSampler::Sample& s : sampler.samples()) {
-            if (s.bottom != expected)
-                other << QString("%1 ms: %2").arg(s.ms).arg(s.bottom);
-        }
-        return other.join(QStringLiteral(" | "));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -98,7 +83,7 @@ private slots:
                                  .arg(backEnd->m_pathCache + "/" + hash);
         QTRY_COMPARE_WITH_TIMEOUT(bottom(), told, 60000);
         // Stays told while it lasts: no later text takes its place.
-        const QString other = steadily(told, 5000);
+        const QString other = ScreenSampler::bottomOtherThan(fixture.engine, told, 5000);
         QVERIFY2(other.isEmpty(), qPrintable(other));
 
         QVERIFY(QFile::remove(mountPoint.filePath("filler")));
@@ -120,7 +105,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bottom().contains(QString::fromUtf8("읽기 전용 디스크입니다")), 60000);
         const QString told = bottom();
         QVERIFY2(told.contains(mountPoint.path()), qPrintable(told));
-        const QString other = steadily(told, 5000);
+        const QString other = ScreenSampler::bottomOtherThan(fixture.engine, told, 5000);
         QVERIFY2(other.isEmpty(), qPrintable(other));
 
         QVERIFY(::mount(nullptr, target.constData(), nullptr, MS_REMOUNT, "size=24m,mode=0700") == 0);

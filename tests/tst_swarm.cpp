@@ -37,21 +37,6 @@ class TestSwarm : public QObject
         handle(hash).connect_peer(lt::tcp::endpoint(lt::make_address("127.0.0.1"), std::uint16_t(port)));
     }
 
-    // The bottom line over a few seconds: every sample that is not the text expected.
-    QString otherThan(const QString& expected, int ms)
-    {
-        ScreenSampler sampler(fixture.engine);
-        sampler.start();
-        QTest::qWait(ms);
-        sampler.stop();
-        QStringList other;
-        for (const ScreenSampler::Sample& s : sampler.samples()) {
-            if (s.bottom != expected)
-                other << QString("%1 ms: %2").arg(s.ms).arg(s.bottom);
-        }
-        return other.join(QStringLiteral(" | "));
-    }
-
 private slots:
     void initTestCase()
     {
@@ -94,7 +79,7 @@ private slots:
         // connections back to ZEBO come from new ports that no ban has caught yet: from here on it
         // takes none, so what follows is the good seed's alone.
         corrupt.refuse("127.0.0.1");
-        const QString other = otherThan(told, 5000);
+        const QString other = ScreenSampler::bottomOtherThan(fixture.engine, told, 5000);
         QVERIFY2(other.isEmpty(), qPrintable(other));
         QCOMPARE(video()->property("framesRendered").toInt(), 0);
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVector>
+#include <QtTest>
 
 #include <functional>
 
@@ -79,6 +80,22 @@ public:
             sum += range.second - range.first;
         return sum;
     }
+    // The notice line over ms milliseconds of samples: each sample that is not the text
+    // expected, with its time; empty when it held throughout.
+    static QString bottomOtherThan(QQmlApplicationEngine* engine, const QString& expected, int ms)
+    {
+        ScreenSampler sampler(engine);
+        sampler.start();
+        QTest::qWait(ms);
+        sampler.stop();
+        QStringList other;
+        for (const Sample& s : sampler.samples()) {
+            if (s.bottom != expected)
+                other << QStringLiteral("%1 ms: %2").arg(s.ms).arg(s.bottom);
+        }
+        return other.join(QStringLiteral(" | "));
+    }
+
     // Each sample on a line, for a failure's message.
     QString dump() const
     {
