@@ -97,7 +97,7 @@ private slots:
 
         ScreenSampler sampler(fixture.engine, [&] { return onDisk(hash, file); });
         sampler.start();
-        QTest::qWaitFor([&] { return backEnd->m_torrent.isComplete(hash); }, 30000);
+        (void)QTest::qWaitFor([&] { return backEnd->m_torrent.isComplete(hash); }, 30000);
         // And the complete file's figures too.
         QTest::qWait(2000);
         sampler.stop();

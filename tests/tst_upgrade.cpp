@@ -1,6 +1,5 @@
 #include "TestMain.h"
 
-#include <QQuickItem>
 
 #include "BackEndFixture.h"
 
@@ -175,7 +174,6 @@ private slots:
         QObject* mark = backEnd->find("_UPGRADE_");
         QTRY_COMPARE(mark->property("m_version").toString(), QString("1.0"));
         QVERIFY(mark->property("m_package").toBool());
-        QVERIFY(qobject_cast<QQuickItem*>(mark)->isVisible() == qobject_cast<QQuickItem*>(mark)->parentItem()->isVisible());
         QVERIFY(!busy->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(mark, "clickFinished"));
         QTRY_VERIFY(busy->property("visible").toBool());

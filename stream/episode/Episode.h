@@ -18,6 +18,4 @@ struct Episode
     int fileIndex = -1;
     // Its path on disk.
     QString filePath;
-    // Its length in milliseconds, 0 until the player knows it.
-    qint64 length = 0;
 };

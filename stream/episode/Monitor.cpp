@@ -464,7 +464,6 @@ void Monitor::switchFile(int index)
     if (e.id.isEmpty())
         e.episode.clear();
     e.date.clear();
-    e.length = 0;
     m_playback.watch(e, true);
 }
 

@@ -88,9 +88,6 @@ void Playback::handOver()
     // episode from what streams: the episode must stream before them (a link's name, its dn,
     // was lost otherwise whenever the file was named differently).
     const QString previous = m_streaming.hash;
-    // Its files wait for the monitor's choice: by default the library would fetch them all, in
-    // order, meanwhile (an archive before the episode).
-    m_torrent.holdFiles(m_pending.hash);
     m_handedOver = m_pending;
     m_pending = Episode();
     m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
@@ -144,14 +141,6 @@ void Playback::playing(const Episode& episode)
     if (episode.hash.compare(m_streaming.hash, Qt::CaseInsensitive) == 0)
         return;
     m_streaming = episode;
-    emit streamingChanged();
-}
-
-void Playback::setLength(qint64 ms)
-{
-    if (m_streaming.hash.isEmpty() || m_streaming.length == ms)
-        return;
-    m_streaming.length = ms;
     emit streamingChanged();
 }
 

@@ -47,8 +47,6 @@ public:
     // A file of this episode goes to the player: when it is not the one streaming (a file whole
     // on disk, played without a watch), it is the episode now.
     void playing(const Episode& episode);
-    // The player knows the file's length.
-    void setLength(qint64 ms);
 
     const QString& pendingHash() const { return m_pending.hash; }
     const QString& streamHash() const { return m_streaming.hash; }

@@ -51,14 +51,8 @@ void WatchedEpisodes::play(const QString& file, const QString& hash, const QStri
         title = m_playback.streaming().title;
     const QString position = m_playLog.begin(id, episode, hash, file, title);
     if (m_playback.streamHash().compare(hash, Qt::CaseInsensitive) != 0) {
-        const QJsonObject r = m_playLog.record(hash);
-        Episode e;
-        e.hash = hash;
-        e.id = id;
-        e.episode = episode;
+        Episode e = recorded(hash, id, episode);
         e.title = title;
-        e.date = r.value(QStringLiteral("airDate")).toString();
-        e.fileIndex = r.value(QStringLiteral("fileIndex")).toInt(-1);
         e.filePath = file;
         m_playback.playing(e);
     }
@@ -66,6 +60,19 @@ void WatchedEpisodes::play(const QString& file, const QString& hash, const QStri
                         EpisodeNeighbours::of(m_catalogue.program(id), episode));
     m_bridge.callMethod(ObjectName::Player, QStringLiteral("playVideo"),
                         QStringList{file, hash, id, episode, pause, position}.join(QLatin1Char('\t')));
+}
+
+Episode WatchedEpisodes::recorded(const QString& hash, const QString& id, const QString& episode) const
+{
+    const QJsonObject r = m_playLog.record(hash);
+    Episode e;
+    e.hash = hash;
+    e.id = id;
+    e.episode = episode;
+    e.title = r.value(QStringLiteral("title")).toString();
+    e.date = r.value(QStringLiteral("airDate")).toString();
+    e.fileIndex = r.value(QStringLiteral("fileIndex")).toInt(-1);
+    return e;
 }
 
 void WatchedEpisodes::logSeek(const QString& hash, const QString& ms, const QString& duration)
@@ -91,14 +98,7 @@ void WatchedEpisodes::queue(const QString& hash, const QString& pause)
         if (m_playback.streamHash() != h)
             m_torrent.removeByHash(m_playback.streamHash(), false);
         m_torrent.addByHash(h, m_paths.cache + QLatin1Char('/') + h, m_catalogue.isPublished(h, id), true);
-        Episode e;
-        e.hash = h;
-        e.id = id;
-        e.episode = episode;
-        e.title = r.value(QStringLiteral("title")).toString();
-        e.date = r.value(QStringLiteral("airDate")).toString();
-        e.fileIndex = r.value(QStringLiteral("fileIndex")).toInt(-1);
-        m_playback.watch(e, true);
+        m_playback.watch(recorded(h, id, episode), true);
     }
     m_bridge.setProperty(ObjectName::MainTab, QStringLiteral("m_currentIndex"), 0);
 }
@@ -111,14 +111,7 @@ void WatchedEpisodes::last()
         return;
     const QString id = settings.value(QStringLiteral("lastProgram")).toString();
     m_torrent.addByHash(hash, m_paths.cache + QLatin1Char('/') + hash, m_catalogue.isPublished(hash, id), true);
-    const QJsonObject r = m_playLog.record(hash);
-    Episode e;
-    e.hash = hash;
-    e.id = id;
-    e.episode = settings.value(QStringLiteral("lastEpisode")).toString();
-    e.title = r.value(QStringLiteral("title")).toString();
-    e.date = r.value(QStringLiteral("airDate")).toString();
-    m_playback.watch(e, false);
+    m_playback.watch(recorded(hash, id, settings.value(QStringLiteral("lastEpisode")).toString()), false);
 }
 
 void WatchedEpisodes::eject()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stream/episode/Episode.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,9 @@ public:
     void logSeek(const QString& hash, const QString& ms, const QString& duration = QString());
 
 private:
+    // The episode as its history record knows it (title, air date, the file chosen).
+    Episode recorded(const QString& hash, const QString& id, const QString& episode) const;
+
     Torrent& m_torrent;
     Playback& m_playback;
     Monitor& m_monitor;

@@ -488,19 +488,6 @@ void Torrent::retryStalled()
         d->diskRetry.stop();
 }
 
-void Torrent::holdFiles(const QString& hash)
-{
-    lt::torrent_handle handle = TorrentHandles::find(*this, hash);
-    if (!handle.is_valid() || !handle.torrent_file())
-        return;
-    try {
-        handle.prioritize_files(std::vector<lt::download_priority_t>(
-            std::size_t(handle.torrent_file()->files().num_files()), lt::dont_download));
-    } catch (const std::exception& e) {
-        qDebug() << "TORRENT GONE:" << e.what();
-    }
-}
-
 void Torrent::forgetFiles(const QString& hash, const QStringList& paths)
 {
     lt::torrent_handle handle = TorrentHandles::find(*this, hash);

@@ -38,9 +38,6 @@ public:
     void removeByHash(QString hash, bool deleteFiles);
     // Files of the torrent were deleted from under it: they are not fetched again, and what the
     // library holds as present is checked anew against the disk.
-    // Nothing of the torrent is fetched until its files are wanted again (an episode's torrent
-    // between its metadata and the monitor's choice of the file that plays).
-    void holdFiles(const QString& hash);
     // paths: inside the torrent, as it names its files.
     void forgetFiles(const QString& hash, const QStringList& paths);
 
